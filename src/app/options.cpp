@@ -1,0 +1,136 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdio>
+#include <functional>
+
+namespace game {
+namespace {
+
+struct OptionSpec {
+  const char* name;
+  const char* arg;  // null for a flag
+  const char* help;
+  std::function<bool(Options&, const std::string&)> apply;
+};
+
+bool ParseLong(const std::string& s, long& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stof(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+const std::vector<OptionSpec>& Specs() {
+  static const std::vector<OptionSpec> specs = {
+      {"--headless", nullptr, "run without a window or rendering (fixed 1/60 s frames)",
+       [](Options& o, const std::string&) { o.mode = Options::Mode::Headless; return true; }},
+      {"--offscreen", nullptr, "render without a display (SDL offscreen driver), for tests and screenshots",
+       [](Options& o, const std::string&) { o.mode = Options::Mode::Offscreen; return true; }},
+      {"--frames", "N", "run N frames, then quit",
+       [](Options& o, const std::string& v) { return ParseLong(v, o.frames) && o.frames >= 0; }},
+      {"--size", "WxH", "window or off-screen size in pixels (default 540x960)",
+       [](Options& o, const std::string& v) {
+         const auto x = v.find('x');
+         long w, h;
+         if (x == std::string::npos || !ParseLong(v.substr(0, x), w) || !ParseLong(v.substr(x + 1), h)) return false;
+         if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+         o.width = static_cast<int>(w);
+         o.height = static_cast<int>(h);
+         return true;
+       }},
+      {"--fullscreen", nullptr, "open the window full screen",
+       [](Options& o, const std::string&) { o.fullscreen = true; return true; }},
+      {"--screenshot", "FILE", "write a PNG of the last frame",
+       [](Options& o, const std::string& v) { o.screenshot = v; return !v.empty(); }},
+      {"--input", "FILE", "play scripted pointer and key events (see scripted_input.h)",
+       [](Options& o, const std::string& v) { o.inputScript = v; return !v.empty(); }},
+      {"--data-dir", "DIR", "folder of the preference store (default $XDG_DATA_HOME/teleport-blade)",
+       [](Options& o, const std::string& v) { o.dataDir = v; return !v.empty(); }},
+      {"--assets", "DIR", "content folder to load instead of the built-in one",
+       [](Options& o, const std::string& v) { o.assetsDir = v; return !v.empty(); }},
+      {"--scene", "NAME", "scene to start with instead of the project's first scene",
+       [](Options& o, const std::string& v) { o.scene = v; return !v.empty(); }},
+      {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
+       [](Options& o, const std::string&) { o.checkContent = true; return true; }},
+      {"--print-analytics", nullptr, "print the queued analytics events as JSON lines and exit",
+       [](Options& o, const std::string&) { o.printAnalytics = true; return true; }},
+      {"--stats", nullptr, "print frame-time statistics as the last line",
+       [](Options& o, const std::string&) { o.stats = true; return true; }},
+      {"--flat", nullptr, "render without lighting and shadows",
+       [](Options& o, const std::string&) { o.flat = true; return true; }},
+      {"--safe-area", "T,B", "safe-area insets at the top and bottom, in reference pixels",
+       [](Options& o, const std::string& v) {
+         const auto c = v.find(',');
+         return c != std::string::npos && ParseFloat(v.substr(0, c), o.safeTop) &&
+                ParseFloat(v.substr(c + 1), o.safeBottom) && o.safeTop >= 0 && o.safeBottom >= 0;
+       }},
+      {"--seed", "N", "seed of the random generator (default 1)",
+       [](Options& o, const std::string& v) {
+         long s;
+         if (!ParseLong(v, s) || s < 0) return false;
+         o.seed = static_cast<unsigned>(s);
+         return true;
+       }},
+      {"--help", nullptr, "show this help",
+       [](Options& o, const std::string&) { o.help = true; return true; }},
+  };
+  return specs;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    bool inlineValue = false;
+    if (auto eq = name.find('='); eq != std::string::npos && name.rfind("--", 0) == 0) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const auto& s : Specs())
+      if (name == s.name) spec = &s;
+    if (!spec) {
+      error = "unknown option " + args[i];
+      return std::nullopt;
+    }
+    if (spec->arg && !inlineValue) {
+      if (i + 1 >= args.size()) {
+        error = std::string(spec->name) + " needs " + spec->arg;
+        return std::nullopt;
+      }
+      value = args[++i];
+    } else if (!spec->arg && inlineValue) {
+      error = std::string(spec->name) + " takes no value";
+      return std::nullopt;
+    }
+    if (!spec->apply(o, value)) {
+      error = "bad value \"" + value + "\" for " + spec->name + " (expected " + spec->arg + ")";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::string UsageText() {
+  std::string out = "Usage: game [options]\n\nA teleporting sword fighter for touch screens.\n\nOptions:\n";
+  for (const auto& s : Specs()) {
+    std::string left = std::string("  ") + s.name + (s.arg ? std::string(" ") + s.arg : "");
+    if (left.size() < 24) left.resize(24, ' ');
+    out += left + " " + s.help + "\n";
+  }
+  return out;
+}
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#include "platform/core/random.h"
+
+namespace game {
+namespace {
+std::uint64_t SplitMix(std::uint64_t& x) {
+  std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+}  // namespace
+
+void Random::Seed(std::uint64_t seed) {
+  for (auto& s : _s) s = SplitMix(seed);
+}
+
+// xoshiro256**: fast, small state, identical output everywhere.
+std::uint64_t Random::NextU64() {
+  const std::uint64_t result = Rotl(_s[1] * 5, 7) * 9;
+  const std::uint64_t t = _s[1] << 17;
+  _s[2] ^= _s[0];
+  _s[3] ^= _s[1];
+  _s[1] ^= _s[2];
+  _s[0] ^= _s[3];
+  _s[2] ^= t;
+  _s[3] = Rotl(_s[3], 45);
+  return result;
+}
+
+int Random::Range(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+  // Rejection sampling keeps the distribution exactly uniform.
+  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+  std::uint64_t r;
+  do r = NextU64();
+  while (r >= limit);
+  return static_cast<int>(minInclusive + static_cast<std::int64_t>(r % span));
+}
+
+float Random::Value() { return static_cast<float>(NextU64() >> 40) / static_cast<float>((1u << 24) - 1); }
+
+float Random::Range(float minInclusive, float maxInclusive) {
+  return minInclusive + (maxInclusive - minInclusive) * Value();
+}
+
+Random& Random::Shared() {
+  static Random r;
+  return r;
+}
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#include "platform/input/scripted_input.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace game {
+
+std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::string* error) {
+  ScriptedInput script;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream ls(line);
+    long frame;
+    std::string verb;
+    if (!(ls >> frame)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      return fail("expected a frame number");
+    }
+    if (frame < 1) return fail("frames count from 1");
+    if (!(ls >> verb)) return fail("expected an event after the frame number");
+    InputEvent e{InputEventKind::PointerMove, {0, 0}, 0};
+    if (verb == "down" || verb == "move" || verb == "up") {
+      e.kind = verb == "down" ? InputEventKind::PointerDown
+               : verb == "up" ? InputEventKind::PointerUp
+                              : InputEventKind::PointerMove;
+      if (!(ls >> e.position.x >> e.position.y)) return fail("expected two pixel coordinates after " + verb);
+      script.Add(frame, e);
+    } else if (verb == "keydown" || verb == "keyup" || verb == "key") {
+      std::string key;
+      if (!(ls >> key) || key.size() != 1) return fail("expected a single-character key after " + verb);
+      e.key = static_cast<unsigned char>(key[0]);
+      e.kind = verb == "keyup" ? InputEventKind::KeyUp : InputEventKind::KeyDown;
+      script.Add(frame, e);
+      if (verb == "key") script.Add(frame + 1, {InputEventKind::KeyUp, {0, 0}, e.key});
+    } else {
+      return fail("unknown event \"" + verb + "\" (down, move, up, keydown, keyup, key)");
+    }
+    std::string extra;
+    if (ls >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
+  }
+  return script;
+}
+
+std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path, std::string* error) {
+  std::ifstream f(path);
+  if (!f) {
+    if (error) *error = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  auto r = Parse(ss.str(), error);
+  if (!r && error) *error = path + ": " + *error;
+  return r;
+}
+
+void ScriptedInput::Add(long frame, const InputEvent& e) {
+  auto at = std::upper_bound(_events.begin(), _events.end(), frame,
+                             [](long f, const Timed& t) { return f < t.frame; });
+  _events.insert(at, {frame, e});
+}
+
+void ScriptedInput::Feed(long frame, Input& input) {
+  while (_next < _events.size() && _events[_next].frame <= frame) input.Queue(_events[_next++].event);
+}
+
+bool ScriptedInput::finished(long frame) const {
+  return _next >= _events.size() || _events.back().frame < frame;
+}
+
+}  // namespace game

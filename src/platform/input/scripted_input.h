@@ -1,0 +1,44 @@
+#pragma once
+// ScriptedInput: pointer and key events by frame, from a text script, for tests, bots and
+// `game --input FILE`. One event a line, '#' starts a comment:
+//
+//   <frame> down <x> <y>     pointer pressed at pixel (x, y)
+//   <frame> move <x> <y>     pointer moved
+//   <frame> up <x> <y>       pointer released
+//   <frame> keydown <key>    key pressed (a single character, e.g. k)
+//   <frame> keyup <key>      key released
+//   <frame> key <key>        key pressed in that frame and released in the next
+//
+// Frames count from 1 (the first World::Step).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/input.h"
+
+namespace game {
+
+class ScriptedInput {
+ public:
+  struct Timed {
+    long frame;
+    InputEvent event;
+  };
+
+  // Parses a script; on a bad line returns nullopt and writes "line N: reason" to `error`.
+  static std::optional<ScriptedInput> Parse(std::string_view text, std::string* error);
+  static std::optional<ScriptedInput> Load(const std::string& path, std::string* error);
+
+  void Add(long frame, const InputEvent& e);
+  // Queues into `input` every event of `frame` (the frame about to be stepped).
+  void Feed(long frame, Input& input);
+  bool finished(long frame) const;
+
+ private:
+  std::vector<Timed> _events;  // sorted by frame, stable
+  std::size_t _next = 0;
+};
+
+}  // namespace game
