@@ -1,0 +1,26 @@
+#pragma once
+// Material: how a surface is drawn. Renderers hold a shared material (an asset) and may make
+// their own instance on first write, so that tinting one character does not tint the rest.
+
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace game {
+
+enum class MaterialKind { Lit, Unlit };
+enum class BlendMode { Opaque, Alpha, Additive };
+
+struct Material {
+  std::string name;
+  MaterialKind kind = MaterialKind::Lit;
+  BlendMode blend = BlendMode::Opaque;
+  Rgba color{1, 1, 1, 1};
+  std::string texture;        // sprite or texture asset name; empty for a plain colour
+  Rgba rimColor{1, 1, 1, 0};  // rim light of the stylised lit look; alpha is its strength
+  float rimPower = 3.0f;
+  bool castShadows = true;
+  bool doubleSided = false;
+};
+
+}  // namespace game

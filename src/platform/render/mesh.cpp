@@ -1,0 +1,32 @@
+#include "platform/render/mesh.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+namespace game {
+
+void Mesh::Changed() {
+  if (vertices.empty()) {
+    boundsMin = boundsMax = Vec3(0);
+  } else {
+    boundsMin = boundsMax = vertices[0].position;
+    for (const MeshVertex& v : vertices) {
+      boundsMin = glm::min(boundsMin, v.position);
+      boundsMax = glm::max(boundsMax, v.position);
+    }
+  }
+  ++version;
+}
+
+void Mesh::Append(const Mesh& other, const Mat4& transform) {
+  const auto base = static_cast<std::uint32_t>(vertices.size());
+  const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(transform));
+  for (MeshVertex v : other.vertices) {
+    v.position = Vec3(transform * Vec4(v.position, 1));
+    v.normal = glm::normalize(normalMatrix * v.normal);
+    vertices.push_back(v);
+  }
+  for (std::uint32_t i : other.indices) indices.push_back(base + i);
+  Changed();
+}
+
+}  // namespace game

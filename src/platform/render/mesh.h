@@ -1,0 +1,45 @@
+#pragma once
+// Mesh: CPU-side geometry shared by the content recipes, the renderer and skinning.
+// Triangles are indices into `vertices`, counter-clockwise seen from outside in the left-handed
+// world (the renderer turns that into GL's winding).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace game {
+
+struct MeshVertex {
+  Vec3 position{0, 0, 0};
+  Vec3 normal{0, 1, 0};
+  Vec2 uv{0, 0};
+  Rgba color{1, 1, 1, 1};                  // multiplied with the material colour
+  std::array<std::uint8_t, 4> bones{0, 0, 0, 0};  // indices into the skinned renderer's bone list
+  std::array<float, 4> weights{0, 0, 0, 0};       // sum to 1 for skinned meshes; all 0 otherwise
+};
+
+class Mesh {
+ public:
+  std::string name;
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;  // three per triangle
+  // Bind pose of a skinned mesh: for each bone, the inverse of its world matrix at bind time.
+  std::vector<Mat4> bindPoses;
+  std::vector<std::string> boneNames;  // names of the skeleton's bones, parallel to bindPoses
+
+  Vec3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
+  // Bumped on every change so the renderer re-uploads.
+  std::uint32_t version = 0;
+
+  bool skinned() const { return !bindPoses.empty(); }
+  std::size_t triangleCount() const { return indices.size() / 3; }
+  // Recomputes the bounds and bumps the version; call after editing vertices or indices.
+  void Changed();
+  // Appends another mesh's triangles, moved by `transform`.
+  void Append(const Mesh& other, const Mat4& transform = Mat4(1.0f));
+};
+
+}  // namespace game
