@@ -299,7 +299,8 @@ class RemapVisitor final : public RecursiveFieldVisitor {
 };
 }  // namespace
 
-GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
+GameObject& World::InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
+                                   const Quat* rotation, bool active) {
   std::vector<std::pair<const Object*, Object*>> map;
   auto copy = CopyTree(original, map);
   std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -307,25 +308,26 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   for (const auto& [src, dst] : map)
     if (auto* c = dynamic_cast<Component*>(dst)) c->Fields(remap);
   GameObject& ref = *copy;
+  if (!active) ref._activeSelf = false;
   AttachOwned(std::move(copy), parent ? &parent->gameObject() : nullptr);
   ref._transform->MarkDirty();
+  // Placed before the events fire, so Awake and OnEnable see the final placement.
+  if (position) ref._transform->SetPosition(*position);
+  if (rotation) ref._transform->SetRotation(*rotation);
   ref.UpdateActiveInHierarchy(parent ? parent->gameObject().activeInHierarchy() : true);
   return ref;
 }
 
+GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
+  return InstantiateImpl(original, parent, nullptr, nullptr, true);
+}
+
+GameObject& World::InstantiateInactive(const GameObject& original, Transform* parent) {
+  return InstantiateImpl(original, parent, nullptr, nullptr, false);
+}
+
 GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
-  // Placed before the events fire, so Awake and OnEnable see the final placement.
-  std::vector<std::pair<const Object*, Object*>> map;
-  auto copy = CopyTree(original, map);
-  std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  RemapVisitor remap(map);
-  for (const auto& [src, dst] : map)
-    if (auto* c = dynamic_cast<Component*>(dst)) c->Fields(remap);
-  GameObject& ref = *copy;
-  AttachOwned(std::move(copy), parent ? &parent->gameObject() : nullptr);
-  ref._transform->SetPositionAndRotation(position, rotation);
-  ref.UpdateActiveInHierarchy(parent ? parent->gameObject().activeInHierarchy() : true);
-  return ref;
+  return InstantiateImpl(original, parent, &position, &rotation, true);
 }
 
 Component& World::CopiedComponent(const Component& original, GameObject& copy) {

@@ -47,6 +47,8 @@ class World {
   // Copies a template (or any object) into the scene at its own local placement, under `parent`
   // or as a root. Refs inside the copied hierarchy are remapped to the copy; refs outside stay.
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // A copy whose root is inactive: no events fire until it is activated (spares of a pool).
+  GameObject& InstantiateInactive(const GameObject& original, Transform* parent = nullptr);
   // The same, placed at a world position and rotation.
   GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
   // Copies the object of a component and returns the copy's matching component.
@@ -180,6 +182,8 @@ class World {
   // hierarchy
   std::unique_ptr<GameObject> DetachOwned(GameObject& o);
   void AttachOwned(std::unique_ptr<GameObject> o, GameObject* parent);
+  GameObject& InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
+                              const Quat* rotation, bool active);
   std::unique_ptr<GameObject> CopyTree(const GameObject& source, std::vector<std::pair<const Object*, Object*>>& map);
   static void SetWorld(GameObject& o, World* world);
   Component& CopiedComponent(const Component& original, GameObject& copy);
