@@ -4,11 +4,10 @@
 
 #include <vector>
 
-#include "platform/scene/behaviour.h"
+#include "platform/scene/game_object.h"
 
 namespace game {
 
-class GameObject;
 
 class ObjectTransformCopy : public Behaviour {
  public:

@@ -3,11 +3,10 @@
 
 #include <vector>
 
-#include "platform/scene/behaviour.h"
+#include "platform/scene/game_object.h"
 
 namespace game {
 
-class GameObject;
 
 class SimpleItemChanger : public Behaviour {
  public:

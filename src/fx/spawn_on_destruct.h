@@ -1,11 +1,10 @@
 #pragma once
 // Spawns an effect where its object was destroyed, except while the application quits.
 
-#include "platform/scene/behaviour.h"
+#include "platform/scene/game_object.h"
 
 namespace game {
 
-class GameObject;
 
 class SpawnOnDestruct : public Behaviour {
  public:

@@ -2,6 +2,7 @@
 // Makes the camera trail the player's character smoothly, without turning it.
 
 #include "platform/scene/behaviour.h"
+#include "platform/scene/transform.h"
 
 namespace game {
 
