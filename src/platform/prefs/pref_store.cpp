@@ -152,7 +152,7 @@ class PrefLoader {
 
   OpenResult Run(sqlite3*& db, std::vector<LoadedValue>& values,
                  std::deque<StoredEvent>& events, std::string& error) {
-    const int flags = SQLITE_OPEN_READWRITE | (_create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = _create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     int rc = sqlite3_open_v2(_path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return Fail(db, rc, "cannot open", error);
     sqlite3_busy_timeout(db, 2000);

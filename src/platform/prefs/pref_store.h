@@ -66,7 +66,7 @@ class PrefStore {
   static std::unique_ptr<PrefStore> Open(const std::filesystem::path& folder);
   // A store that keeps everything in memory and writes nothing (tests, tools).
   static std::unique_ptr<PrefStore> OpenInMemory();
-  // Opens an existing file only to read it (no folder or file is made, nothing is moved aside);
+  // Opens an existing file read-only (no folder or file is made, nothing is moved aside);
   // null with `error` set when the file is missing or unreadable.
   static std::unique_ptr<PrefStore> OpenExisting(const std::filesystem::path& file, std::string& error);
 
