@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "framework/framework_types.h"
+#include "framework/passive_system.h"
 #include "platform/analytics/analytics.h"
 #include "platform/anim/anim_types.h"
 #include "platform/assets/content.h"
@@ -30,6 +31,7 @@ void RegisterTypes() {
 
 int RunHeadless(const Options& options) {
   World world;
+  PassiveSystem::Install(world);
   if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
   if (!options.inputScript.empty()) {
