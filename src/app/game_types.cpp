@@ -1,6 +1,22 @@
 // Registers every game type with the content loader, so that scenes and templates can name them.
-// Each game module adds a line here as its types land.
+
+#include "fx/destroy_delay.h"
+#include "fx/fix_animation_position.h"
+#include "fx/object_transform_copy.h"
+#include "fx/simple_item_changer.h"
+#include "fx/spawn_on_destruct.h"
+#include "level/camera_cont.h"
+#include "platform/scene/component_type_impl.h"
 
 namespace game {
-void RegisterGameTypes() {}
+
+void RegisterGameTypes() {
+  ComponentTypes::Register<DestroyDelay>("DestroyDelay");
+  ComponentTypes::Register<FixAnimationPosition>("FixAnimationPosition");
+  ComponentTypes::Register<ObjectTransformCopy>("ObjectTransformCopy");
+  ComponentTypes::Register<SimpleItemChanger>("SimpleItemChanger");
+  ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
+  ComponentTypes::Register<CameraCont>("CameraCont");
+}
+
 }  // namespace game

@@ -30,7 +30,8 @@ class TestWorld {
 class Recorder : public Behaviour {
  public:
   Recorder() = default;
-  explicit Recorder(std::vector<std::string>* journal, std::string label = {}) : journal(journal), label(std::move(label)) {}
+  explicit Recorder(std::vector<std::string>* journalOut, std::string labelText = {})
+      : journal(journalOut), label(std::move(labelText)) {}
 
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace game {
 namespace {
@@ -18,6 +19,8 @@ struct StderrSink final : LogSink {
 };
 
 StderrSink g_stderr;
+// Entries may come from worker threads (the screenshot writer); sinks see one entry at a time.
+std::recursive_mutex g_logMutex;
 int g_stderrDisabled = 0;
 std::vector<LogSink*>& Sinks() {
   static std::vector<LogSink*> sinks;
@@ -30,8 +33,12 @@ void Log::Info(std::string_view text, const Object* context) { Write(LogLevel::I
 void Log::Error(std::string_view text, const Object* context) { Write(LogLevel::Error, text, context); }
 void Log::Exception(std::string_view text, const Object* context) { Write(LogLevel::Exception, text, context); }
 
-void Log::AddSink(LogSink* sink) { Sinks().push_back(sink); }
+void Log::AddSink(LogSink* sink) {
+  std::lock_guard lock(g_logMutex);
+  Sinks().push_back(sink);
+}
 void Log::RemoveSink(LogSink* sink) {
+  std::lock_guard lock(g_logMutex);
   auto& s = Sinks();
   s.erase(std::remove(s.begin(), s.end(), sink), s.end());
 }
@@ -43,6 +50,7 @@ void Log::Write(LogLevel level, std::string_view text, const Object* context) {
     entry.contextId = context->GetInstanceID();
     entry.contextName = context->name();
   }
+  std::lock_guard lock(g_logMutex);
   if (g_stderrDisabled <= 0) g_stderr.Write(entry);
   for (LogSink* sink : Sinks()) sink->Write(entry);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Log: info, error and exception entries, each with an optional context object.
 // Entries go to every installed sink; a stderr sink is installed by default and tests install a
-// LogCapture to read what was written.
+// LogCapture to read what was written. Writing is thread-safe; sinks are added and removed on the
+// main thread.
 
 #include <fmt/format.h>
 

@@ -10,6 +10,7 @@
 // OnDestroy   at the end of the frame it was destroyed in, if Awake ran
 // OnApplicationQuit  once, before the scene is torn down at quit
 
+#include <string>
 #include <string_view>
 
 #include "platform/core/time.h"
@@ -44,6 +45,9 @@ class Behaviour : public Component {
   virtual void OnCollisionExit(Collision&) {}
   // An animation event by name; returns whether this behaviour handles that name.
   virtual bool OnAnimationEvent(std::string_view) { return false; }
+  // A method called by name from authored data (button listeners, trigger relays); returns
+  // whether this behaviour has a method of that name. `argument` is the authored text, often empty.
+  virtual bool InvokeMethod(std::string_view /*method*/, const std::string& /*argument*/) { return false; }
 
   // Starts a routine owned by this behaviour: it runs at once up to its first wait.
   // Logs an error and returns a none handle when the object is inactive.

@@ -68,6 +68,12 @@ class GameObject final : public Object {
     for (const auto& c : _components)
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    GetComponents(out);
+    return out;
+  }
   // Own components first, then children depth-first. Without includeInactive, descendants whose
   // own active flag is off are skipped with their subtrees; the object's own components are always
   // searched, so an inactive spare copy can still collect what sits below it.

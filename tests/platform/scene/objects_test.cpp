@@ -1,0 +1,206 @@
+// Liveness of handles, instantiation with ref remapping, hierarchy queries and transforms.
+
+#include <gtest/gtest.h>
+
+#include "platform/scene/hierarchy_dump.h"
+#include "support/test_world.h"
+
+namespace game {
+namespace {
+
+using test::TestWorld;
+
+class Linker : public Behaviour {
+ public:
+  struct Entry {
+    void Fields(FieldVisitor& v) { v("target", target); v("weight", weight); }
+    Ref<GameObject> target;
+    float weight = 0;
+  };
+  void Fields(FieldVisitor& v) override {
+    v("self", self);
+    v("child", child);
+    v("childTransform", childTransform);
+    v("outside", outside);
+    v("list", list);
+    v("entries", entries);
+  }
+  Ref<GameObject> self, child, outside;
+  Ref<Transform> childTransform;
+  std::vector<Ref<Linker>> list;
+  std::vector<Entry> entries;
+};
+
+TEST(SceneRef, DestroyedObjectReadsAsNoneAtOnceAndForever) {
+  TestWorld t;
+  GameObject& a = t.world.CreateGameObject("A");
+  Ref<GameObject> ref(a), copy = ref;
+  Ref<Transform> tref(a.transform());
+  t.world.Destroy(a);
+  EXPECT_TRUE(ref) << "alive until the end of the frame";
+  t.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(copy);
+  EXPECT_FALSE(tref);
+  EXPECT_EQ(ref.get(), nullptr);
+  // A new object reusing the slot does not revive the old handle.
+  GameObject& b = t.world.CreateGameObject("B");
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(Ref<GameObject>(b));
+  EXPECT_NE(Ref<GameObject>(b), ref);
+}
+
+TEST(SceneInstantiate, RefsInsideTheCopyPointToTheCopyAndRefsOutsideStay) {
+  TestWorld t;
+  GameObject& outside = t.world.CreateGameObject("Outside");
+  auto templ = GameObject::CreateDetached("T");
+  GameObject& child = templ->CreateChild("Child");
+  Linker& rootLinker = templ->AddComponent<Linker>();
+  Linker& childLinker = child.AddComponent<Linker>();
+  rootLinker.self = templ.get();
+  rootLinker.child = &child;
+  rootLinker.childTransform = &child.transform();
+  rootLinker.outside = &outside;
+  rootLinker.list = {&childLinker, &rootLinker};
+  rootLinker.entries = {{&child, 2.5f}, {&outside, 1}};
+
+  GameObject& copy = t.world.Instantiate(*templ, Vec3(1, 2, 3), math::Euler(0, 90, 0));
+  GameObject& copyChild = copy.child(0);
+  Linker& l = *copy.GetComponent<Linker>();
+  EXPECT_EQ(l.self.get(), &copy);
+  EXPECT_EQ(l.child.get(), &copyChild);
+  EXPECT_EQ(l.childTransform.get(), &copyChild.transform());
+  EXPECT_EQ(l.outside.get(), &outside);
+  ASSERT_EQ(l.list.size(), 2u);
+  EXPECT_EQ(l.list[0].get(), copyChild.GetComponent<Linker>());
+  EXPECT_EQ(l.list[1].get(), &l);
+  EXPECT_EQ(l.entries[0].target.get(), &copyChild);
+  EXPECT_FLOAT_EQ(l.entries[0].weight, 2.5f);
+  EXPECT_EQ(l.entries[1].target.get(), &outside);
+  // The template is untouched.
+  EXPECT_EQ(rootLinker.self.get(), templ.get());
+  EXPECT_NE(copy.GetInstanceID(), templ->GetInstanceID());
+  EXPECT_NEAR(copy.transform().position().y, 2, 1e-6);
+  EXPECT_NEAR(copy.transform().forward().x, 1, 1e-6);
+}
+
+TEST(SceneInstantiate, ComponentOverloadReturnsTheCopysComponent) {
+  TestWorld t;
+  auto templ = GameObject::CreateDetached("T");
+  templ->AddComponent<Linker>();
+  Linker& second = templ->AddComponent<Linker>();
+  Linker& copy = t.world.Instantiate(second);
+  std::vector<Linker*> all;
+  copy.gameObject().GetComponents(all);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(&copy, all[1]);
+}
+
+TEST(SceneQueries, ComponentsInChildrenOwnFirstThenDepthFirstSkippingInactive) {
+  TestWorld t;
+  GameObject& root = t.world.CreateGameObject("R");
+  GameObject& a = root.CreateChild("A");
+  GameObject& a1 = a.CreateChild("A1");
+  GameObject& b = root.CreateChild("B");
+  GameObject& b1 = b.CreateChild("B1");
+  for (GameObject* o : {&b1, &a1, &root, &b, &a}) o->AddComponent<Linker>().SetName(o->name());
+  b.SetActive(false);
+  std::vector<std::string> names;
+  for (Linker* l : root.GetComponentsInChildren<Linker>()) names.push_back(l->gameObject().name());
+  EXPECT_EQ(names, (std::vector<std::string>{"R", "A", "A1"}));
+  names.clear();
+  for (Linker* l : root.GetComponentsInChildren<Linker>(true)) names.push_back(l->gameObject().name());
+  EXPECT_EQ(names, (std::vector<std::string>{"R", "A", "A1", "B", "B1"}));
+  // An inactive root still searches its own components and its active children.
+  root.SetActive(false);
+  EXPECT_EQ(root.GetComponentsInChildren<Linker>().size(), 3u);
+}
+
+TEST(SceneQueries, FindByPathAndFindObjectOfType) {
+  TestWorld t;
+  GameObject& cam = t.world.CreateGameObject("Main Camera");
+  GameObject& ui = cam.CreateChild("Camera_UI");
+  GameObject& point = ui.CreateChild("Point");
+  EXPECT_EQ(t.world.Find("Main Camera/Camera_UI/Point"), &point);
+  EXPECT_EQ(t.world.Find("Main Camera"), &cam);
+  EXPECT_EQ(t.world.Find("Main Camera/Nope"), nullptr);
+  EXPECT_EQ(t.world.Find("Camera_UI"), nullptr);
+
+  EXPECT_EQ(t.world.FindObjectOfType<Linker>(), nullptr);
+  GameObject& inactive = t.world.CreateGameObject("Inactive");
+  inactive.AddComponent<Linker>();
+  inactive.SetActive(false);
+  EXPECT_EQ(t.world.FindObjectOfType<Linker>(), nullptr);
+  Linker& l = point.AddComponent<Linker>();
+  l.SetEnabled(false);
+  EXPECT_EQ(t.world.FindObjectOfType<Linker>(), &l);
+}
+
+TEST(SceneQueries, UnloadSceneKeepsDontDestroyOnLoad) {
+  TestWorld t;
+  GameObject& keep = t.world.CreateGameObject("Keep");
+  GameObject& keepChild = keep.CreateChild("Child");
+  t.world.CreateGameObject("Go");
+  t.world.DontDestroyOnLoad(keepChild);
+  t.world.UnloadScene();
+  t.Step();
+  ASSERT_EQ(t.world.rootCount(), 1u);
+  EXPECT_EQ(&t.world.root(0), &keep);
+}
+
+TEST(SceneTransform, WorldPlacementThroughParentsAndReparenting) {
+  TestWorld t;
+  GameObject& p = t.world.CreateGameObject("P");
+  p.transform().SetLocalPosition({10, 0, 0});
+  p.transform().SetLocalRotation(math::Euler(0, 90, 0));
+  p.transform().SetLocalScale({2, 2, 2});
+  GameObject& c = p.CreateChild("C");
+  c.transform().SetLocalPosition({0, 0, 1});
+  EXPECT_NEAR(c.transform().position().x, 12, 1e-5);
+  EXPECT_NEAR(c.transform().position().z, 0, 1e-5);
+  EXPECT_NEAR(c.transform().lossyScale().y, 2, 1e-6);
+  const auto before = c.transform().changeCount();
+  p.transform().SetPosition({0, 0, 0});
+  EXPECT_GT(c.transform().changeCount(), before) << "a parent's move counts as a move of the child";
+  EXPECT_NEAR(c.transform().position().x, 2, 1e-5);
+  c.transform().SetParent(nullptr);
+  EXPECT_NEAR(c.transform().position().x, 2, 1e-5);
+  EXPECT_NEAR(c.transform().forward().x, 1, 1e-5);
+  EXPECT_EQ(t.world.rootCount(), 2u);
+  c.transform().SetParent(&p.transform(), false);
+  EXPECT_NEAR(c.transform().localPosition().x, 2, 1e-5);
+  EXPECT_NEAR(c.transform().TransformDirection({0, 0, 1}).z, -1, 1e-5) << "local yaw 90 under a parent yawed 90";
+  c.transform().SetPosition({5, 5, 5});
+  EXPECT_NEAR(c.transform().position().y, 5, 1e-5);
+}
+
+TEST(SceneTransform, ReparentUnderInactiveParentDeactivates) {
+  TestWorld t;
+  GameObject& off = t.world.CreateGameObject("Off");
+  off.SetActive(false);
+  GameObject& a = t.world.CreateGameObject("A");
+  EXPECT_TRUE(a.activeInHierarchy());
+  a.transform().SetParent(&off.transform());
+  EXPECT_FALSE(a.activeInHierarchy());
+  EXPECT_TRUE(a.activeSelf());
+}
+
+TEST(SceneDump, WritesPlacementComponentsAndRefPaths) {
+  auto root = GameObject::CreateDetached("Root");
+  GameObject& child = root->CreateChild("Child");
+  child.SetLayer(3);
+  child.transform().SetLocalPosition({1, 2, 3});
+  Linker& l = root->AddComponent<Linker>();
+  l.child = &child;
+  l.childTransform = &child.transform();
+  const auto j = DumpHierarchy(*root);
+  EXPECT_EQ(j["name"], "Root");
+  EXPECT_EQ(j["components"][0]["type"], "Linker");
+  EXPECT_EQ(j["components"][0]["child"], "@Child");
+  EXPECT_EQ(j["components"][0]["childTransform"], "@Child#Transform");
+  EXPECT_EQ(j["children"][0]["layer"], "Floor");
+  EXPECT_EQ(j["children"][0]["position"][1], 2.0);
+}
+
+}  // namespace
+}  // namespace game
