@@ -13,6 +13,7 @@
 #include "platform/assets/content.h"
 #include "platform/core/log.h"
 #include "platform/particles/particle_types.h"
+#include "platform/physics/physics.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
 #include "platform/scene/world.h"
@@ -23,6 +24,7 @@ void RegisterGameTypes();
 namespace {
 
 void RegisterTypes() {
+  RegisterPhysicsTypes();
   RegisterAnimTypes();
   RegisterParticleTypes();
   RegisterFrameworkTypes();
