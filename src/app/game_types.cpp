@@ -5,6 +5,7 @@
 #include "fx/fix_animation_position.h"
 #include "fx/object_transform_copy.h"
 #include "fx/simple_item_changer.h"
+#include "fx/particles_to_transform.h"
 #include "fx/rigidbody_activator.h"
 #include "fx/spawn_on_destruct.h"
 #include "level/camera_cont.h"
@@ -19,6 +20,7 @@ void RegisterGameTypes() {
   ComponentTypes::Register<FixAnimationPosition>("FixAnimationPosition");
   ComponentTypes::Register<ObjectTransformCopy>("ObjectTransformCopy");
   ComponentTypes::Register<SimpleItemChanger>("SimpleItemChanger");
+  ComponentTypes::Register<ParticlesToTransform>("ParticlesToTransform");
   ComponentTypes::Register<RigidbodyActivator>("RigidbodyActivator");
   ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");

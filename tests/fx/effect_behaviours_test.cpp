@@ -201,3 +201,39 @@ TEST(RigidbodyActivator, RelaysOnlyEnemiesToTheCallbackLists) {
 
 }  // namespace
 }  // namespace game
+
+#include "fx/particles_to_transform.h"
+
+namespace game {
+namespace {
+
+TEST(ParticlesToTransform, VelocityGrowsWithAgeAndDistanceAndIsZeroAtTheTarget) {
+  test::TestWorld t;
+  GameObject& cam = t.world.CreateGameObject("Main Camera");
+  GameObject& point = cam.CreateChild("Camera_UI").CreateChild("Point");
+  point.transform().SetPosition({0, 10, 0});
+  GameObject& fx = t.world.CreateGameObject("Coins");
+  auto& ps = fx.AddComponent<ParticleSystem>();
+  ps.simulationSpace = SimulationSpace::World;
+  ps.playOnEnable = false;
+  ps.rateOverTime = 0;
+  auto& pull = fx.AddComponent<ParticlesToTransform>();
+  t.Step();  // starts: finds its effect and the point
+  ASSERT_TRUE(pull.Target);
+  const Particle in[] = {
+      {{0, 0, 0}, {0, 0, 0}, 2.0f, 1.5f, 1, {}},         // age 0.5, 10 below the point
+      {{0, 10, 0}, {1, 1, 1}, 2.0f, 1.0f, 1, {}},        // exactly at the point
+      {{0, 10.000005f, 0}, {1, 1, 1}, 2.0f, 1.0f, 1, {}},  // within 0.00001 of it
+  };
+  ps.SetParticles(in);
+  pull.Update();
+  Particle out[3];
+  ASSERT_EQ(ps.GetParticles(out), 3);
+  EXPECT_NEAR(out[0].velocity.y, 0.5f * 10 * 50, 1e-2);
+  EXPECT_NEAR(out[0].velocity.x, 0, 1e-6);
+  EXPECT_EQ(out[1].velocity, Vec3(0));
+  EXPECT_EQ(out[2].velocity, Vec3(0));
+}
+
+}  // namespace
+}  // namespace game
