@@ -1,5 +1,6 @@
 // Registers every game type with the content loader, so that scenes and templates can name them.
 
+#include "fx/destroy_delay.h"
 #include "fx/fix_animation_position.h"
 #include "fx/object_transform_copy.h"
 #include "fx/simple_item_changer.h"
@@ -10,6 +11,7 @@
 namespace game {
 
 void RegisterGameTypes() {
+  ComponentTypes::Register<DestroyDelay>("DestroyDelay");
   ComponentTypes::Register<FixAnimationPosition>("FixAnimationPosition");
   ComponentTypes::Register<ObjectTransformCopy>("ObjectTransformCopy");
   ComponentTypes::Register<SimpleItemChanger>("SimpleItemChanger");

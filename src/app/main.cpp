@@ -6,7 +6,13 @@
 #include <vector>
 
 #include "app/options.h"
+#include "framework/framework_types.h"
+#include "platform/analytics/analytics.h"
+#include "platform/anim/anim_types.h"
+#include "platform/assets/content.h"
 #include "platform/core/log.h"
+#include "platform/particles/particle_types.h"
+#include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
 #include "platform/scene/world.h"
 
@@ -15,8 +21,16 @@ void RegisterGameTypes();
 
 namespace {
 
+void RegisterTypes() {
+  RegisterAnimTypes();
+  RegisterParticleTypes();
+  RegisterFrameworkTypes();
+  RegisterGameTypes();
+}
+
 int RunHeadless(const Options& options) {
   World world;
+  if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
   if (!options.inputScript.empty()) {
     std::string error;
@@ -37,6 +51,28 @@ int RunHeadless(const Options& options) {
   return 0;
 }
 
+// Opens what the game keeps between runs and loads the content; false when the game cannot start.
+bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
+  const auto assetsDir = FindAssetsDir(argv0, options.assetsDir);
+  if (assetsDir.empty()) {
+    std::fprintf(stderr, "game: no content folder found (looked beside the executable and in the source tree); use --assets DIR\n");
+    exitCode = 1;
+    return false;
+  }
+  if (options.checkContent) {
+    exitCode = CheckContent(assetsDir);
+    return false;
+  }
+  if (options.printAnalytics) {
+    exitCode = PrintAnalytics(options.dataDir);
+    return false;
+  }
+  // A broken asset is logged and left out; only the first scene failing stops the game.
+  LoadContent(assetsDir);
+  OpenGamePrefs(options.dataDir);
+  return true;
+}
+
 }  // namespace
 }  // namespace game
 
@@ -53,10 +89,16 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  RegisterGameTypes();
+  RegisterTypes();
+  int exitCode = 0;
+  if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   if (options->mode != Options::Mode::Headless) {
     std::fprintf(stderr, "game: the window is not available in this build yet; use --headless\n");
+    CloseGamePrefs();
     return 1;
   }
-  return RunHeadless(*options);
+  exitCode = RunHeadless(*options);
+  // Everything written is on disk before the process ends.
+  if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;
+  return exitCode;
 }

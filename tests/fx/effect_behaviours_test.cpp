@@ -103,3 +103,31 @@ TEST(FixAnimationPosition, PinsLocalPlacementEveryFrame) {
 
 }  // namespace
 }  // namespace game
+
+#include "fx/destroy_delay.h"
+#include "platform/scene/instance_pool.h"
+
+namespace game {
+namespace {
+
+TEST(DestroyDelay, HandsBackAfterTheDelayAndRestartsOnEveryEnabling) {
+  test::TestWorld t;
+  auto templ = GameObject::CreateDetached("Fx");
+  templ->AddComponent<DestroyDelay>().TimeToDestroy = 1;
+  InstancePool& pool = t.world.GetService<InstancePool>();
+  GameObject& fx = pool.Spawn(*templ);
+  t.StepSeconds(0.5f);
+  // Taken out and put back (as the pool does): the new enabling starts a fresh wait.
+  fx.SetActive(false);
+  fx.SetActive(true);
+  t.StepSeconds(0.9f);
+  EXPECT_TRUE(fx.activeSelf()) << "1.4 s after spawning, 0.9 s after the re-enabling";
+  // Released after its wait plus the pool's restore delay of the same length: 0.5 + 1 + 1 s.
+  t.StepSeconds(1.0f);
+  EXPECT_TRUE(fx.activeSelf());
+  t.StepSeconds(0.2f);
+  EXPECT_FALSE(fx.activeSelf());
+}
+
+}  // namespace
+}  // namespace game

@@ -148,12 +148,13 @@ class FieldReader final : public FieldVisitor {
     }
     FieldReadOptions inner = _options;
     inner.reserved = {};
+    inner.reportUnknownKeys = true;
     ReadFields(record, *j, at, _context, inner);
   }
 
   // Reports every key of the object that no field took.
   void CheckUnknownKeys() {
-    if (_options.pass == ReadPass::Refs || !_container.is_object()) return;
+    if (_options.pass == ReadPass::Refs || !_options.reportUnknownKeys || !_container.is_object()) return;
     for (const auto& [key, value] : _container.items()) {
       if (std::find(_used.begin(), _used.end(), key) != _used.end()) continue;
       if (std::find(_options.reserved.begin(), _options.reserved.end(), key) != _options.reserved.end()) continue;

@@ -169,12 +169,10 @@ class HierarchyBuilder final : public RefResolver {
   void ReadPlacement(const Json& node, const std::string& pointer, GameObject& object) {
     Transform& t = object.transform();
     Placement p{t.localPosition(), t.localRotation(), t.localScale()};
-    // Only the three placement keys are read here; the others are the object's own.
-    static constexpr std::array<std::string_view, 6> kOthers = {"name",   "tag",        "layer",
-                                                               "active", "components", "children"};
+    // Only the three placement keys are read here; BuildObject checks the object's keys.
     FieldReadOptions options;
     options.pass = ReadPass::Values;
-    options.reserved = kOthers;
+    options.reportUnknownKeys = false;
     ReadFieldsOf(p, node, pointer, _context, options);
     t.SetLocalPosition(p.position);
     t.SetLocalRotation(p.rotation);
