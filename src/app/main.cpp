@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "app/options.h"
+#include "platform/app/app.h"
+#include "platform/app/test_scene.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
+#include "platform/render/render_types.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -37,6 +40,23 @@ int RunHeadless(const Options& options) {
   return 0;
 }
 
+int RunWindow(const Options& o) {
+  AppConfig config;
+  config.offscreen = o.mode == Options::Mode::Offscreen;
+  config.width = o.width;
+  config.height = o.height;
+  config.fullscreen = o.fullscreen;
+  config.frames = o.frames;
+  config.screenshot = o.screenshot;
+  config.inputScript = o.inputScript;
+  config.stats = o.stats;
+  config.flat = o.flat;
+  config.safeTop = o.safeTop;
+  config.safeBottom = o.safeBottom;
+  World world;
+  return RunApp(world, config, [](World& w) { BuildTestScene(w); });
+}
+
 }  // namespace
 }  // namespace game
 
@@ -53,10 +73,8 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  RegisterRenderTypes();
   RegisterGameTypes();
-  if (options->mode != Options::Mode::Headless) {
-    std::fprintf(stderr, "game: the window is not available in this build yet; use --headless\n");
-    return 1;
-  }
-  return RunHeadless(*options);
+  if (options->mode == Options::Mode::Headless) return RunHeadless(*options);
+  return RunWindow(*options);
 }
