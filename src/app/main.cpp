@@ -10,12 +10,15 @@
 #include "framework/passive_system.h"
 #include "platform/analytics/analytics.h"
 #include "platform/anim/anim_types.h"
+#include "platform/app/app.h"
+#include "platform/app/test_scene.h"
 #include "platform/assets/content.h"
 #include "platform/core/log.h"
 #include "platform/particles/particle_types.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
+#include "platform/render/render_types.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -25,6 +28,7 @@ namespace {
 
 void RegisterTypes() {
   RegisterPhysicsTypes();
+  RegisterRenderTypes();
   RegisterAnimTypes();
   RegisterParticleTypes();
   RegisterFrameworkTypes();
@@ -77,6 +81,32 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   return true;
 }
 
+int RunWindow(const Options& o) {
+  AppConfig config;
+  config.offscreen = o.mode == Options::Mode::Offscreen;
+  config.width = o.width;
+  config.height = o.height;
+  config.fullscreen = o.fullscreen;
+  config.frames = o.frames;
+  config.screenshot = o.screenshot;
+  config.inputScript = o.inputScript;
+  config.stats = o.stats;
+  config.flat = o.flat;
+  config.safeTop = o.safeTop;
+  config.safeBottom = o.safeBottom;
+  World world;
+  PassiveSystem::Install(world);
+  bool sceneLoaded = true;
+  // "render-test" is the renderer's own scene, built in code.
+  const int code = RunApp(world, config, [&](World& w) {
+    if (o.scene == "render-test")
+      BuildTestScene(w);
+    else
+      sceneLoaded = LoadFirstScene(w, o.scene);
+  });
+  return code != 0 ? code : sceneLoaded ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace game
 
@@ -96,12 +126,7 @@ int main(int argc, char** argv) {
   RegisterTypes();
   int exitCode = 0;
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
-  if (options->mode != Options::Mode::Headless) {
-    std::fprintf(stderr, "game: the window is not available in this build yet; use --headless\n");
-    CloseGamePrefs();
-    return 1;
-  }
-  exitCode = RunHeadless(*options);
+  exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);
   // Everything written is on disk before the process ends.
   if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;
   return exitCode;
