@@ -5,35 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/options.h"
-#include "framework/framework_types.h"
 #include "framework/passive_system.h"
 #include "platform/analytics/analytics.h"
-#include "platform/anim/anim_types.h"
 #include "platform/app/app.h"
 #include "platform/app/test_scene.h"
 #include "platform/assets/content.h"
 #include "platform/core/log.h"
-#include "platform/particles/particle_types.h"
-#include "platform/physics/physics.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
-#include "platform/render/render_types.h"
 #include "platform/scene/world.h"
 
 namespace game {
-void RegisterGameTypes();
 
 namespace {
 
-void RegisterTypes() {
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  RegisterAnimTypes();
-  RegisterParticleTypes();
-  RegisterFrameworkTypes();
-  RegisterGameTypes();
-}
 
 int RunHeadless(const Options& options) {
   World world;
@@ -123,7 +110,7 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  RegisterTypes();
+  RegisterAllTypes();
   int exitCode = 0;
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);

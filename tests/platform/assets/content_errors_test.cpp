@@ -4,18 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
+
 #include <fstream>
 
-#include "platform/anim/anim_types.h"
 #include "platform/assets/content.h"
 #include "platform/assets/content_test_types.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
-#include "platform/particles/particle_types.h"
 #include "platform/scene/world.h"
 
 namespace game {
-void RegisterGameTypes();
 }
 
 namespace game::test {
@@ -242,8 +241,7 @@ TEST_F(ContentStartTest, CheckContentPassesOnTheFixtureAndTheGameAssets) {
   EXPECT_EQ(exitCode, 0) << text;
   EXPECT_NE(text.find("content OK"), std::string::npos) << text;
   // The game's own folder, with the host's and the game's types, as `game --check-content` runs it.
-  static const bool registered = (RegisterAnimTypes(), RegisterParticleTypes(), RegisterGameTypes(), true);
-  (void)registered;
+  RegisterAllTypes();
   text = RunCheck(GAME_SOURCE_ASSETS_DIR, Assets::Get(), exitCode);
   EXPECT_EQ(exitCode, 0) << text;
 }
