@@ -52,6 +52,7 @@ class BrokenContentTest : public ::testing::TestWithParam<BrokenCase> {
 };
 
 TEST_P(BrokenContentTest, ReportsOneLinePerErrorAndLoadsTheRest) {
+  RegisterAllTypes();  // the recipe list in the messages names every registered recipe
   const BrokenCase& c = GetParam();
   LogCapture log;
   Assets assets;
@@ -150,7 +151,7 @@ const BrokenCase kBrokenCases[] = {
      {{"meshes/m.json",
        R"({"Box": {"recipe": "box", "size": [1, 2]}, "Blob": {"recipe": "blob"}, "Tube": {"recipe": "cylinder", "radius": "wide"}})"}},
      {"meshes/m.json#/Box/size: expected [x, y, z], got an array of 2",
-      "meshes/m.json#/Blob/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere), got the string "
+      "meshes/m.json#/Blob/recipe: expected a recipe name (box, capsule, cone, cylinder, humanoid, sphere, sword), got the string "
       "\"blob\"",
       "meshes/m.json#/Tube/radius: expected a number, got the string \"wide\""}},
     {"bad_material",
@@ -214,6 +215,7 @@ std::string RunCheck(const fs::path& dir, Assets& assets, int& exitCode) {
 }
 
 TEST_F(ContentStartTest, CheckContentPrintsEveryErrorAndFails) {
+  RegisterAllTypes();
   Assets assets;
   RegisterContentTestTypes(assets);
   const fs::path dir = WriteFolder("check", {{"templates/Bad.json", R"({"layer": "Lava"})"},
@@ -223,7 +225,7 @@ TEST_F(ContentStartTest, CheckContentPrintsEveryErrorAndFails) {
   const std::string text = RunCheck(dir, assets, exitCode);
   EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(text,
-            "meshes/m.json#/Box/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere), got the string "
+            "meshes/m.json#/Box/recipe: expected a recipe name (box, capsule, cone, cylinder, humanoid, sphere, sword), got the string "
             "\"blob\"\n"
             "templates/Bad.json#/layer: expected a layer name from project.json, got the string \"Lava\"\n"
             "scenes/extra.json#/children/0/name: expected a non-empty name, got the number 3\n"
