@@ -138,8 +138,10 @@ int PhysicsEngine::AddCollider(Collider& c) {
   } else {
     ci = static_cast<int>(_colliders.size());
     _colliders.emplace_back();
+    _hot.emplace_back();
   }
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+  _hot[static_cast<std::size_t>(ci)] = {&c.transform(), &c.gameObject(), 0};
   e.collider = &c;
   e.transform = &c.transform();
   e.order = c.GetInstanceID();
@@ -156,6 +158,7 @@ void PhysicsEngine::RemoveCollider(int ci) {
   Unbind(ci);
   e.collider->_handle.index = -1;
   e.collider = nullptr;
+  _hot[static_cast<std::size_t>(ci)] = {};
   e.transform = nullptr;
   ++e.generation;
   --_liveColliders;
@@ -174,7 +177,7 @@ void PhysicsEngine::Bind(int ci) {
   const Transform& t = *e.transform;
   e.placedScale = t.lossyScale();
   e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
-  e.syncedChange = t.changeCount();
+  _hot[static_cast<std::size_t>(ci)].syncedChange = t.changeCount();
   e.btShape = MakeShape(e.shape);
   e.body = NearestBody(*e.collider);
   e.child = -1;
@@ -448,8 +451,13 @@ void PhysicsEngine::Sync(bool step) {
     for (const auto& [ci, generation] : _fresh)
       if (_colliders[static_cast<std::size_t>(ci)].generation == generation) SyncCollider(ci, true);
   }
-  for (std::size_t i = 0; i < _colliders.size(); ++i)
-    if (_colliders[i].collider) SyncCollider(static_cast<int>(i), step);
+  if (step) {
+    for (std::size_t i = 0; i < _hot.size(); ++i)
+      if (_hot[i].transform) SyncCollider(static_cast<int>(i), true);
+  } else {
+    for (std::size_t i = 0; i < _hot.size(); ++i)
+      if (_hot[i].transform && _hot[i].transform->changeCount() != _hot[i].syncedChange) SyncCollider(static_cast<int>(i), false);
+  }
   if (step) {
     _fresh.clear();
     _freshBodies.clear();
@@ -499,7 +507,8 @@ void PhysicsEngine::SyncBody(int bi, bool step) {
 
 void PhysicsEngine::SyncCollider(int ci, bool step) {
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-  const bool moved = e.transform->changeCount() != e.syncedChange;
+  ColliderHot& hot = _hot[static_cast<std::size_t>(ci)];
+  const bool moved = e.transform->changeCount() != hot.syncedChange;
   if (!moved && !step) return;
   {
     const ShapeDesc desc = e.collider->Describe();
@@ -513,7 +522,7 @@ void PhysicsEngine::SyncCollider(int ci, bool step) {
   }
   if (!moved) return;
   const Transform& t = *e.transform;
-  e.syncedChange = t.changeCount();
+  hot.syncedChange = t.changeCount();
   e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
   if (e.object) {
     PlaceOwnObject(e);
@@ -783,8 +792,8 @@ std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float ma
   ShapeHit bestHit{0, Vec3(0)};
   auto test = [&](const btCollisionObject* o) {
     ForEachCollider(o, [&](int ci) {
+      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
       const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      if (!layers.Contains(e.collider->gameObject().layer())) return;
       ShapeHit h;
       if (!RayShape(e.shape, origin, dir, maxDistance, h)) return;
       if (best < 0 || h.distance < bestHit.distance ||
@@ -814,8 +823,8 @@ std::optional<RaycastHit> PhysicsEngine::SphereCast(Vec3 origin, float radius, V
   Vec3 bestPoint(0);
   auto test = [&](const btCollisionObject* o) {
     ForEachCollider(o, [&](int ci) {
+      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
       const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      if (!layers.Contains(e.collider->gameObject().layer())) return;
       ShapeHit h;
       Vec3 point;
       if (!SweepSphereShape(e.shape, origin, radius, dir, maxDistance, h, point)) return;
@@ -847,8 +856,9 @@ void PhysicsEngine::OverlapSphere(Vec3 center, float radius, LayerSet layers, st
   _overlapScratch.clear();
   auto test = [&](const btCollisionObject* o) {
     ForEachCollider(o, [&](int ci) {
+      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
       const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      if (layers.Contains(e.collider->gameObject().layer()) && SphereOverlaps(e.shape, center, radius))
+      if (SphereOverlaps(e.shape, center, radius))
         _overlapScratch.emplace_back(e.order, e.collider);
     });
   };
