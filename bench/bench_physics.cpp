@@ -108,7 +108,8 @@ void BM_OverlapSphere(benchmark::State& state) {
   for (int i = 0; i < 1024; ++i) centres.push_back(level.RandomPoint(1));
   std::size_t i = 0, found = 0;
   const auto before = bench::AllocCount();
-  for (auto _ : state) found += static_cast<std::size_t>(level.physics.OverlapSphere(centres[i++ & 1023], 20, layers, results));
+  for (auto _ : state)
+    found += static_cast<std::size_t>(level.physics.OverlapSphere(centres[i++ & 1023], 20, layers, results));
   AllocCounter(state, before);
   state.counters["hits_per_op"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
@@ -125,7 +126,8 @@ Ragdoll BuildRagdoll(World& world, Vec3 at) {
   Ragdoll r;
   r.root = &world.CreateGameObject("Ragdoll");
   const int layer = *ProjectSettings::Get().LayerIndex("Ragdoll");
-  auto bone = [&](GameObject* parent, const char* name, Vec3 worldPos, float radius, float length, int axis) -> GameObject& {
+  auto bone = [&](GameObject* parent, const char* name, Vec3 worldPos, float radius, float length,
+                  int axis) -> GameObject& {
     GameObject& o = parent->CreateChild(name);
     o.SetLayer(layer);
     o.transform().SetPosition(at + worldPos);
