@@ -5,31 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/options.h"
-#include "framework/framework_types.h"
+#include "framework/passive_system.h"
 #include "platform/analytics/analytics.h"
-#include "platform/anim/anim_types.h"
+#include "platform/app/app.h"
+#include "platform/app/test_scene.h"
 #include "platform/assets/content.h"
 #include "platform/core/log.h"
-#include "platform/particles/particle_types.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
 #include "platform/scene/world.h"
 
 namespace game {
-void RegisterGameTypes();
 
 namespace {
 
-void RegisterTypes() {
-  RegisterAnimTypes();
-  RegisterParticleTypes();
-  RegisterFrameworkTypes();
-  RegisterGameTypes();
-}
 
 int RunHeadless(const Options& options) {
   World world;
+  PassiveSystem::Install(world);
   if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
   if (!options.inputScript.empty()) {
@@ -73,6 +68,32 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   return true;
 }
 
+int RunWindow(const Options& o) {
+  AppConfig config;
+  config.offscreen = o.mode == Options::Mode::Offscreen;
+  config.width = o.width;
+  config.height = o.height;
+  config.fullscreen = o.fullscreen;
+  config.frames = o.frames;
+  config.screenshot = o.screenshot;
+  config.inputScript = o.inputScript;
+  config.stats = o.stats;
+  config.flat = o.flat;
+  config.safeTop = o.safeTop;
+  config.safeBottom = o.safeBottom;
+  World world;
+  PassiveSystem::Install(world);
+  bool sceneLoaded = true;
+  // "render-test" is the renderer's own scene, built in code.
+  const int code = RunApp(world, config, [&](World& w) {
+    if (o.scene == "render-test")
+      BuildTestScene(w);
+    else
+      sceneLoaded = LoadFirstScene(w, o.scene);
+  });
+  return code != 0 ? code : sceneLoaded ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace game
 
@@ -89,15 +110,10 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  RegisterTypes();
+  RegisterAllTypes();
   int exitCode = 0;
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
-  if (options->mode != Options::Mode::Headless) {
-    std::fprintf(stderr, "game: the window is not available in this build yet; use --headless\n");
-    CloseGamePrefs();
-    return 1;
-  }
-  exitCode = RunHeadless(*options);
+  exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);
   // Everything written is on disk before the process ends.
   if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;
   return exitCode;

@@ -46,7 +46,8 @@ class FieldReader final : public FieldVisitor {
   }
   void Visit(std::string_view n, int& v) override {
     ReadValue(n, [&](const Json& j, const std::string& at) {
-      const bool integral = j.is_number_integer() || (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>());
+      const bool integral =
+          j.is_number_integer() || (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>());
       const double d = j.is_number() ? j.get<double>() : 0.0;
       if (!integral || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
         return _context.Expected(at, "an integer", j);
@@ -197,7 +198,8 @@ class FieldReader final : public FieldVisitor {
     std::string error;
     Object* object = nullptr;
     if (text.starts_with("@")) {
-      if (!_options.resolver) return _context.Error(at, "\"" + text + "\": a \"@\" reference needs an object hierarchy");
+      if (!_options.resolver)
+        return _context.Error(at, "\"" + text + "\": a \"@\" reference needs an object hierarchy");
       object = _options.resolver->Resolve(text, ref, error);
     } else {
       object = ResolveAssetObject(text, ref, error);
@@ -239,8 +241,8 @@ class FieldReader final : public FieldVisitor {
       return;
     }
     const AssetKind* wanted = _context.assets().FindKindOf(asset.AssetType());
-    const std::string expected =
-        wanted ? "a reference \"" + wanted->name + ":Name\"" : "a reference to a " + DemangledTypeName(asset.AssetType());
+    const std::string expected = wanted ? "a reference \"" + wanted->name + ":Name\""
+                                        : "a reference to a " + DemangledTypeName(asset.AssetType());
     std::string_view kind, name;
     if (!j.is_string() || !SplitAssetReference(j.get_ref<const std::string&>(), kind, name))
       return _context.Expected(at, expected, j);

@@ -32,8 +32,10 @@ class HierarchyBuilder final : public RefResolver {
     ReadName(node, pointer, object);
     ReadTagAndLayer(node, pointer, object);
     ReadPlacement(node, pointer, object);
-    if (auto it = node.find("components"); it != node.end()) ReadComponents(*it, JsonPointerAppend(pointer, "components"), object);
-    if (auto it = node.find("children"); it != node.end()) ReadChildren(*it, JsonPointerAppend(pointer, "children"), object);
+    if (auto it = node.find("components"); it != node.end())
+      ReadComponents(*it, JsonPointerAppend(pointer, "components"), object);
+    if (auto it = node.find("children"); it != node.end())
+      ReadChildren(*it, JsonPointerAppend(pointer, "children"), object);
   }
 
   void ReadChildren(const Json& list, const std::string& pointer, GameObject& parent) {
@@ -199,7 +201,8 @@ class HierarchyBuilder final : public RefResolver {
     if (auto it = node.find("enabled"); it != node.end()) {
       auto* behaviour = dynamic_cast<Behaviour*>(component);
       if (!it->is_boolean() || !behaviour)
-        _context.Expected(JsonPointerAppend(pointer, "enabled"), behaviour ? "true or false" : "no \"enabled\" (not a behaviour)", *it);
+        _context.Expected(JsonPointerAppend(pointer, "enabled"),
+                          behaviour ? "true or false" : "no \"enabled\" (not a behaviour)", *it);
       else
         behaviour->SetEnabled(it->get<bool>());
     }
@@ -241,7 +244,8 @@ std::optional<std::vector<std::unique_ptr<GameObject>>> LoadSceneObjects(const J
   }
   for (const auto& [key, value] : file.items())
     if (key != "name" && key != "children")
-      context.Error(JsonPointerAppend("", key), "unknown key \"" + key + "\" of a scene (a scene holds \"name\" and \"children\")");
+      context.Error(JsonPointerAppend("", key),
+                    "unknown key \"" + key + "\" of a scene (a scene holds \"name\" and \"children\")");
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<GameObject*> roots;
   HierarchyBuilder builder(context);

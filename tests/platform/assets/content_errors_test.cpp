@@ -4,16 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
+
 #include <fstream>
 
 #include "platform/assets/content.h"
+#include "platform/assets/content_test_types.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
 #include "platform/scene/world.h"
-#include "platform/assets/content_test_types.h"
 
 namespace game {
-void RegisterGameTypes();
 }
 
 namespace game::test {
@@ -21,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProject = R"({"layers": ["Default", "Floor", "Enemy"], "tags": ["Enemy"], "firstScene": "main"})";
+constexpr const char* kProject =
+    R"({"layers": ["Default", "Floor", "Enemy"], "tags": ["Enemy"], "firstScene": "main"})";
 constexpr const char* kGoodTemplate = R"({"components": [{"type": "TestMover"}]})";
 
 struct BrokenCase {
@@ -66,55 +68,72 @@ TEST_P(BrokenContentTest, ReportsOneLinePerErrorAndLoadsTheRest) {
 }
 
 const BrokenCase kBrokenCases[] = {
-    {"malformed", {{"templates/Bad.json", "{\"name\": \"Bad\",\n  \"children\": [}\n"}},
+    {"malformed",
+     {{"templates/Bad.json", "{\"name\": \"Bad\",\n  \"children\": [}\n"}},
      {"templates/Bad.json: expected valid JSON, malformed at line 2, column 16"}},
-    {"unknown_type", {{"templates/Bad.json", R"({"components": [{"type": "TestMarker"}, {"type": "Nope"}]})"}},
+    {"unknown_type",
+     {{"templates/Bad.json", R"({"components": [{"type": "TestMarker"}, {"type": "Nope"}]})"}},
      {"templates/Bad.json#/components/1/type: unknown component type \"Nope\""}},
-    {"missing_type", {{"templates/Bad.json", R"({"components": [{"speed": 1}]})"}},
+    {"missing_type",
+     {{"templates/Bad.json", R"({"components": [{"speed": 1}]})"}},
      {"templates/Bad.json#/components/0/type: expected a component type name, got null"}},
     {"unknown_field",
      {{"templates/Bad.json",
        R"({"children": [{}, {}, {}, {"components": [{"type": "TestMarker"}, {"type": "TestMover", "RadiusRang": 2}]}]})"}},
      {"templates/Bad.json#/children/3/components/1/RadiusRang: unknown field \"RadiusRang\" of TestMover"}},
-    {"unknown_nested_field", {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "tuning": {"heavy": 1}}]})"}},
+    {"unknown_nested_field",
+     {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "tuning": {"heavy": 1}}]})"}},
      {"templates/Bad.json#/components/0/tuning/heavy: unknown field \"heavy\" of TestMover"}},
-    {"unknown_object_key", {{"templates/Bad.json", R"({"colour": [1, 0, 0]})"}},
+    {"unknown_object_key",
+     {{"templates/Bad.json", R"({"colour": [1, 0, 0]})"}},
      {"templates/Bad.json#/colour: unknown key \"colour\" of an object"}},
     {"wrong_number",
      {{"templates/Bad.json",
        R"({"children": [{}, {}, {}, {"components": [{"type": "TestMarker"}, {"type": "TestMover", "RadiusRange": "two"}]}]})"}},
      {"templates/Bad.json#/children/3/components/1/RadiusRange: expected a number, got the string \"two\""}},
-    {"wrong_integer", {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "count": 1.5}]})"}},
+    {"wrong_integer",
+     {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "count": 1.5}]})"}},
      {"templates/Bad.json#/components/0/count: expected an integer, got the number 1.5"}},
-    {"wrong_vector", {{"templates/Bad.json", R"({"position": [1, 2]})"}},
+    {"wrong_vector",
+     {{"templates/Bad.json", R"({"position": [1, 2]})"}},
      {"templates/Bad.json#/position: expected [x, y, z], got an array of 2"}},
-    {"wrong_list_entry", {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "points": [[0, 0, 0], 5]}]})"}},
+    {"wrong_list_entry",
+     {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "points": [[0, 0, 0], 5]}]})"}},
      {"templates/Bad.json#/components/0/points/1: expected [x, y, z], got the number 5"}},
-    {"wrong_enum", {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "mode": "Furious"}]})"}},
+    {"wrong_enum",
+     {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "mode": "Furious"}]})"}},
      {"templates/Bad.json#/components/0/mode: expected one of Calm, Angry, got the string \"Furious\""}},
-    {"unknown_layer", {{"templates/Bad.json", R"({"layer": "Lava", "tag": "Boss"})"}},
+    {"unknown_layer",
+     {{"templates/Bad.json", R"({"layer": "Lava", "tag": "Boss"})"}},
      {"templates/Bad.json#/tag: expected a tag from project.json, got the string \"Boss\"",
       "templates/Bad.json#/layer: expected a layer name from project.json, got the string \"Lava\""}},
-    {"unknown_layer_in_set", {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "mask": ["Floor", "Lava"]}]})"}},
+    {"unknown_layer_in_set",
+     {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "mask": ["Floor", "Lava"]}]})"}},
      {"templates/Bad.json#/components/0/mask/1: expected a layer name from project.json, got the string \"Lava\""}},
-    {"dangling_path", {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "target": "@Kid/Nobody"}], "children": [{"name": "Kid"}]})"}},
+    {"dangling_path",
+     {{"templates/Bad.json",
+       R"({"components": [{"type": "TestMover", "target": "@Kid/Nobody"}], "children": [{"name": "Kid"}]})"}},
      {"templates/Bad.json#/components/0/target: no object at \"@Kid/Nobody\" in this file"}},
     {"missing_component",
-     {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "buddy": "@Kid#TestMover"}], "children": [{"name": "Kid"}]})"}},
+     {{"templates/Bad.json",
+       R"({"components": [{"type": "TestMover", "buddy": "@Kid#TestMover"}], "children": [{"name": "Kid"}]})"}},
      {"templates/Bad.json#/components/0/buddy: no TestMover component on \"@Kid\""}},
     {"ref_of_wrong_type",
      {{"templates/Bad.json",
        R"({"components": [{"type": "TestMover", "buddy": "@Kid"}], "children": [{"name": "Kid", "components": [{"type": "TestMarker"}]}]})"}},
      {"templates/Bad.json#/components/0/buddy: expected a reference to a TestMover, \"@Kid\" is not one"}},
-    {"dangling_asset", {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "mesh": "mesh:Nope"}]})"}},
+    {"dangling_asset",
+     {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "mesh": "mesh:Nope"}]})"}},
      {"templates/Bad.json#/components/0/mesh: no mesh named \"Nope\""}},
-    {"unknown_asset_kind", {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "prefab": "skin:Red"}]})"}},
+    {"unknown_asset_kind",
+     {{"templates/Bad.json", R"({"components": [{"type": "TestMover", "prefab": "skin:Red"}]})"}},
      {"templates/Bad.json#/components/0/prefab: no asset kind \"skin\" (a reference reads \"kind:Name\")"}},
     {"asset_of_wrong_kind",
      {{"materials/m.json", R"({"Red": {"color": [1, 0, 0]}})"},
       {"templates/Bad.json", R"({"components": [{"type": "TestMover", "mesh": "material:Red"}]})"}},
      {"templates/Bad.json#/components/0/mesh: expected a reference \"mesh:Name\", got the string \"material:Red\""}},
-    {"dangling_template", {{"levels/Bad.json", R"({"components": [{"type": "TestMover", "prefab": "template:Missing"}]})"}},
+    {"dangling_template",
+     {{"levels/Bad.json", R"({"components": [{"type": "TestMover", "prefab": "template:Missing"}]})"}},
      {"levels/Bad.json#/components/0/prefab: no template named \"Missing\""}},
     {"reference_cycle",
      {{"templates/A.json", R"({"components": [{"type": "TestMover", "prefab": "template:B"}]})"},
@@ -124,22 +143,29 @@ const BrokenCase kBrokenCases[] = {
     {"duplicate_mesh",
      {{"meshes/a.json", R"({"Box": {"recipe": "box"}})"}, {"meshes/b.json", R"({"Box": {"recipe": "sphere"}})"}},
      {"meshes/b.json#/Box: duplicate mesh name \"Box\" (first defined in meshes/a.json)"}},
-    {"duplicate_template", {{"templates/more/Good.json", "{}"}},
+    {"duplicate_template",
+     {{"templates/more/Good.json", "{}"}},
      {"templates/more/Good.json: duplicate template name \"Good\" (first defined in templates/Good.json)"}},
     {"bad_recipe",
-     {{"meshes/m.json", R"({"Box": {"recipe": "box", "size": [1, 2]}, "Blob": {"recipe": "blob"}, "Tube": {"recipe": "cylinder", "radius": "wide"}})"}},
+     {{"meshes/m.json",
+       R"({"Box": {"recipe": "box", "size": [1, 2]}, "Blob": {"recipe": "blob"}, "Tube": {"recipe": "cylinder", "radius": "wide"}})"}},
      {"meshes/m.json#/Box/size: expected [x, y, z], got an array of 2",
-      "meshes/m.json#/Blob/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere), got the string \"blob\"",
+      "meshes/m.json#/Blob/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere), got the string "
+      "\"blob\"",
       "meshes/m.json#/Tube/radius: expected a number, got the string \"wide\""}},
-    {"bad_material", {{"materials/m.json", R"({"Glass": {"blend": "Glassy", "shine": 1}})"}},
+    {"bad_material",
+     {{"materials/m.json", R"({"Glass": {"blend": "Glassy", "shine": 1}})"}},
      {"materials/m.json#/Glass/blend: expected one of Opaque, Alpha, Additive, got the string \"Glassy\"",
       "materials/m.json#/Glass/shine: unknown field \"shine\""}},
-    {"bad_upgrade", {{"upgrades/Katana.json", R"({"Cost": "cheap", "Icon": "sprite:Nope"})"}},
+    {"bad_upgrade",
+     {{"upgrades/Katana.json", R"({"Cost": "cheap", "Icon": "sprite:Nope"})"}},
      {"upgrades/Katana.json#/Cost: expected an integer, got the string \"cheap\"",
       "upgrades/Katana.json#/Icon: no sprite named \"Nope\""}},
-    {"bad_project", {{"project.json", R"({"layers": "Default", "ignoreCollisions": [["Floor"]]})"}},
+    {"bad_project",
+     {{"project.json", R"({"layers": "Default", "ignoreCollisions": [["Floor"]]})"}},
      {"project.json#/layers: expected an array, got the string \"Default\""}},
-    {"bad_collision_pair", {{"project.json", R"({"layers": ["Default", "Floor"], "ignoreCollisions": [["Floor"], ["Floor", "Sky"]]})"}},
+    {"bad_collision_pair",
+     {{"project.json", R"({"layers": ["Default", "Floor"], "ignoreCollisions": [["Floor"], ["Floor", "Sky"]]})"}},
      {"project.json#/ignoreCollisions/0: expected a pair of layer names, got an array of 1",
       "project.json#/ignoreCollisions/1/1: expected a layer name of \"layers\", got the string \"Sky\""}},
 };
@@ -156,7 +182,10 @@ TEST_F(ContentStartTest, ABrokenFirstSceneLoadsNothing) {
   LogCapture log;
   Assets assets;
   RegisterContentTestTypes(assets);
-  const fs::path dir = WriteFolder("broken_scene", {{"scenes/main.json", R"({"children": [{"name": "A"}, {"name": "B", "components": [{"type": "TestMover", "target": "@C"}]}]})"}});
+  const fs::path dir = WriteFolder(
+      "broken_scene",
+      {{"scenes/main.json",
+        R"({"children": [{"name": "A"}, {"name": "B", "components": [{"type": "TestMover", "target": "@C"}]}]})"}});
   EXPECT_TRUE(assets.LoadAll(dir));
   World world;
   int loaded = 0;
@@ -164,7 +193,9 @@ TEST_F(ContentStartTest, ABrokenFirstSceneLoadsNothing) {
   EXPECT_FALSE(LoadFirstScene(world, {}, assets));
   EXPECT_EQ(world.rootCount(), 0u) << "no half-loaded scene";
   EXPECT_EQ(loaded, 0);
-  EXPECT_EQ(log.Count(LogLevel::Error, "scenes/main.json#/children/1/components/0/target: no object at \"@C\" in this file"), 1);
+  EXPECT_EQ(
+      log.Count(LogLevel::Error, "scenes/main.json#/children/1/components/0/target: no object at \"@C\" in this file"),
+      1);
   EXPECT_FALSE(LoadScene(world, "elsewhere", assets));
   EXPECT_EQ(log.Count(LogLevel::Error, "scenes/elsewhere.json: missing: no scene named \"elsewhere\""), 1);
   fs::remove_all(dir);
@@ -192,11 +223,13 @@ TEST_F(ContentStartTest, CheckContentPrintsEveryErrorAndFails) {
   const std::string text = RunCheck(dir, assets, exitCode);
   EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(text,
-            "meshes/m.json#/Box/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere), got the string \"blob\"\n"
+            "meshes/m.json#/Box/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere), got the string "
+            "\"blob\"\n"
             "templates/Bad.json#/layer: expected a layer name from project.json, got the string \"Lava\"\n"
             "scenes/extra.json#/children/0/name: expected a non-empty name, got the number 3\n"
             "scenes/main.json: missing: no scene named \"main\"\n"
-            "content: 4 errors in " + dir.string() + "\n");
+            "content: 4 errors in " +
+                dir.string() + "\n");
   fs::remove_all(dir);
 }
 
@@ -207,9 +240,8 @@ TEST_F(ContentStartTest, CheckContentPassesOnTheFixtureAndTheGameAssets) {
   std::string text = RunCheck(ContentDataDir("good"), assets, exitCode);
   EXPECT_EQ(exitCode, 0) << text;
   EXPECT_NE(text.find("content OK"), std::string::npos) << text;
-  // The game's own folder, with the game's types, as `game --check-content` runs it.
-  static const bool registered = (RegisterGameTypes(), true);
-  (void)registered;
+  // The game's own folder, with the host's and the game's types, as `game --check-content` runs it.
+  RegisterAllTypes();
   text = RunCheck(GAME_SOURCE_ASSETS_DIR, Assets::Get(), exitCode);
   EXPECT_EQ(exitCode, 0) << text;
 }

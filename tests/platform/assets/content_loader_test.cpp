@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "platform/assets/content.h"
+#include "platform/assets/content_test_types.h"
 #include "platform/assets/hierarchy_loader.h"
 #include "platform/core/project_settings.h"
 #include "platform/scene/hierarchy_dump.h"
 #include "platform/scene/world.h"
-#include "platform/assets/content_test_types.h"
 #include "support/test_world.h"
 
 namespace game::test {

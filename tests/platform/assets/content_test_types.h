@@ -19,7 +19,7 @@ enum class TestMode { Calm, Angry };
 template <>
 struct game::EnumNames<game::test::TestMode> {
   static constexpr std::pair<game::test::TestMode, const char*> values[] = {{game::test::TestMode::Calm, "Calm"},
-                                                                          {game::test::TestMode::Angry, "Angry"}};
+                                                                            {game::test::TestMode::Angry, "Angry"}};
 };
 
 namespace game::test {
@@ -117,6 +117,8 @@ inline void RegisterContentTestTypes(Assets& assets) {
   assets.RegisterRecordKind<TestUpgrade>("upgrade", "upgrades", AssetFileLayout::OnePerFile);
 }
 
-inline std::string ContentDataDir(const std::string& name) { return std::string(GAME_TEST_DATA_DIR) + "/content/" + name; }
+inline std::string ContentDataDir(const std::string& name) {
+  return std::string(GAME_TEST_DATA_DIR) + "/content/" + name;
+}
 
 }  // namespace game::test

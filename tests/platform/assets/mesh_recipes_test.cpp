@@ -1,10 +1,11 @@
 // The host's mesh recipes: closed shapes with outward normals, the winding the renderer expects
 // (counter-clockwise seen from outside in the left-handed world), and the size they were asked for.
 
+#include "platform/assets/mesh_recipes.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/assets/assets.h"
-#include "platform/assets/mesh_recipes.h"
 #include "platform/core/log.h"
 
 namespace game::test {
@@ -32,8 +33,7 @@ TEST_P(MeshRecipeTest, BuildsAClosedShapeWoundForTheRenderer) {
   ASSERT_TRUE(errors.empty()) << errors.all()[0].Line();
   ASSERT_FALSE(mesh.indices.empty());
   ASSERT_EQ(mesh.indices.size() % 3, 0u);
-  for (float axis = 0; axis < 3; ++axis) {
-    const int i = static_cast<int>(axis);
+  for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(mesh.boundsMin[i], c.boundsMin[i], 1e-4) << "axis " << i;
     EXPECT_NEAR(mesh.boundsMax[i], c.boundsMax[i], 1e-4) << "axis " << i;
   }
@@ -57,9 +57,18 @@ TEST_P(MeshRecipeTest, BuildsAClosedShapeWoundForTheRenderer) {
 
 const RecipeCase kRecipes[] = {
     {"box", R"({"recipe": "box", "size": [2, 1, 4], "center": [0, 0.5, 0]})", {-1, 0, -2}, {1, 1, 2}},
-    {"sphere", R"({"recipe": "sphere", "radius": 0.5, "segments": 12, "rings": 6})", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-    {"capsule", R"({"recipe": "capsule", "radius": 0.25, "height": 2, "segments": 8, "rings": 3})", {-0.25f, -1, -0.25f}, {0.25f, 1, 0.25f}},
-    {"cylinder", R"({"recipe": "cylinder", "radius": 1, "height": 0.5, "segments": 16})", {-1, -0.25f, -1}, {1, 0.25f, 1}},
+    {"sphere",
+     R"({"recipe": "sphere", "radius": 0.5, "segments": 12, "rings": 6})",
+     {-0.5f, -0.5f, -0.5f},
+     {0.5f, 0.5f, 0.5f}},
+    {"capsule",
+     R"({"recipe": "capsule", "radius": 0.25, "height": 2, "segments": 8, "rings": 3})",
+     {-0.25f, -1, -0.25f},
+     {0.25f, 1, 0.25f}},
+    {"cylinder",
+     R"({"recipe": "cylinder", "radius": 1, "height": 0.5, "segments": 16})",
+     {-1, -0.25f, -1},
+     {1, 0.25f, 1}},
     {"cone", R"({"recipe": "cone", "radius": 0.5, "height": 2, "segments": 8})", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
 };
 
@@ -71,15 +80,15 @@ TEST(MeshRecipes, ModulesAddRecipesWithTheirOwnParameters) {
     float length = 1;
     void Fields(FieldVisitor& v) { v("length", length); }
   };
-  MeshRecipes::Register<WedgeParams>("testwedge", [](const WedgeParams& p, Mesh& mesh) {
-    mesh_build::Box(mesh, Vec3(0.1f, p.length, 0.1f));
-  });
+  MeshRecipes::Register<WedgeParams>(
+      "testwedge", [](const WedgeParams& p, Mesh& mesh) { mesh_build::Box(mesh, Vec3(0.1f, p.length, 0.1f)); });
   LogCapture log;
   Assets assets;
   ContentErrors errors;
   AssetLoadContext context(assets, errors, "meshes/test.json");
   Mesh mesh;
-  (*MeshRecipes::Find("testwedge"))(Json::parse(R"({"recipe": "testwedge", "length": 3, "width": 1})"), "/W", context, mesh);
+  (*MeshRecipes::Find("testwedge"))(Json::parse(R"({"recipe": "testwedge", "length": 3, "width": 1})"), "/W", context,
+                                    mesh);
   EXPECT_NEAR(mesh.boundsMax.y, 1.5f, 1e-5);
   ASSERT_EQ(errors.count(), 1u);
   EXPECT_EQ(errors.all()[0].Line(), "meshes/test.json#/W/width: unknown field \"width\" of the recipe");
