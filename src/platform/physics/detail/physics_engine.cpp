@@ -450,6 +450,10 @@ bool PhysicsEngine::BuildJoint(JointEntry& j) {
 // ---------------------------------------------------------------- sync
 
 void PhysicsEngine::Sync(bool step) {
+  // Queries between steps: nothing to do when no transform moved and nothing was added since.
+  const std::uint64_t moved = Transform::GlobalChangeCount();
+  if (!step && moved == _syncedGlobalChange && _fresh.empty() && _freshBodies.empty()) return;
+  _syncedGlobalChange = moved;
   for (std::size_t i = 0; i < _bodies.size(); ++i)
     if (_bodies[i].rigidbody) SyncBody(static_cast<int>(i), step);
   if (!step) {

@@ -192,6 +192,7 @@ class PhysicsEngine {
   // Colliders and bodies enabled since the last step: their fields are re-read before every query too, so that
   // code setting them right after AddComponent is seen at once.
   std::vector<std::pair<int, std::uint32_t>> _fresh, _freshBodies;
+  std::uint64_t _syncedGlobalChange = ~0ull;  // Transform::GlobalChangeCount() at the last sync
   std::vector<ContactPair> _pairs, _previousPairs;
   std::vector<ContactEvent> _events;
   std::vector<Ref<Behaviour>> _targets;
