@@ -12,6 +12,7 @@
 #include "platform/app/app.h"
 #include "platform/app/test_scene.h"
 #include "platform/assets/content.h"
+#include "platform/core/app_paths.h"
 #include "platform/core/log.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
@@ -64,6 +65,7 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   }
   // A broken asset is logged and left out; only the first scene failing stops the game.
   LoadContent(assetsDir);
+  SetDataFolder(ResolveDataFolder(options.dataDir));
   OpenGamePrefs(options.dataDir);
   return true;
 }
