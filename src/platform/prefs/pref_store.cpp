@@ -124,7 +124,7 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& 
   fs::path target;
   std::error_code ec;
   for (int n = 1;; ++n) {
-    const std::string stem = "prefs-corrupt-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+    const std::string stem = n > 1 ? fmt::format("prefs-corrupt-{}-{}", stamp, n) : fmt::format("prefs-corrupt-{}", stamp);
     target = file.parent_path() / (stem + ".db");
     if (!fs::exists(target, ec) && !fs::exists(target.string() + "-wal", ec)) break;
   }
