@@ -111,8 +111,8 @@ void BM_SaveRecord(benchmark::State& state) {
   test::TempFolder dir;
   auto store = PrefStore::Open(dir.path);
   PlayerSave::PlayerSaveData record;
-  record.SaveUpgrades = {{TypesUpgrades::Sword, "Sword_Katana"}, {TypesUpgrades::Skin, "Skin_Ninja"},
-                         {TypesUpgrades::Tp, "Tp_Lightning"}};
+  record.SaveUpgrades = {
+      {TypesUpgrades::Sword, "Sword_Katana"}, {TypesUpgrades::Skin, "Skin_Ninja"}, {TypesUpgrades::Tp, "Tp_Lightning"}};
   int frame = 0;
   for (auto _ : state) {
     record.NeedSave = false;
