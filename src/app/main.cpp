@@ -6,8 +6,19 @@
 #include <vector>
 
 #include "app/options.h"
+#include "framework/framework_types.h"
+#include "framework/passive_system.h"
+#include "platform/analytics/analytics.h"
+#include "platform/anim/anim_types.h"
+#include "platform/app/app.h"
+#include "platform/app/test_scene.h"
+#include "platform/assets/content.h"
 #include "platform/core/log.h"
+#include "platform/particles/particle_types.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
+#include "platform/render/render_types.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -15,8 +26,19 @@ void RegisterGameTypes();
 
 namespace {
 
+void RegisterTypes() {
+  RegisterPhysicsTypes();
+  RegisterRenderTypes();
+  RegisterAnimTypes();
+  RegisterParticleTypes();
+  RegisterFrameworkTypes();
+  RegisterGameTypes();
+}
+
 int RunHeadless(const Options& options) {
   World world;
+  PassiveSystem::Install(world);
+  if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
   if (!options.inputScript.empty()) {
     std::string error;
@@ -37,6 +59,54 @@ int RunHeadless(const Options& options) {
   return 0;
 }
 
+// Opens what the game keeps between runs and loads the content; false when the game cannot start.
+bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
+  const auto assetsDir = FindAssetsDir(argv0, options.assetsDir);
+  if (assetsDir.empty()) {
+    std::fprintf(stderr, "game: no content folder found (looked beside the executable and in the source tree); use --assets DIR\n");
+    exitCode = 1;
+    return false;
+  }
+  if (options.checkContent) {
+    exitCode = CheckContent(assetsDir);
+    return false;
+  }
+  if (options.printAnalytics) {
+    exitCode = PrintAnalytics(options.dataDir);
+    return false;
+  }
+  // A broken asset is logged and left out; only the first scene failing stops the game.
+  LoadContent(assetsDir);
+  OpenGamePrefs(options.dataDir);
+  return true;
+}
+
+int RunWindow(const Options& o) {
+  AppConfig config;
+  config.offscreen = o.mode == Options::Mode::Offscreen;
+  config.width = o.width;
+  config.height = o.height;
+  config.fullscreen = o.fullscreen;
+  config.frames = o.frames;
+  config.screenshot = o.screenshot;
+  config.inputScript = o.inputScript;
+  config.stats = o.stats;
+  config.flat = o.flat;
+  config.safeTop = o.safeTop;
+  config.safeBottom = o.safeBottom;
+  World world;
+  PassiveSystem::Install(world);
+  bool sceneLoaded = true;
+  // "render-test" is the renderer's own scene, built in code.
+  const int code = RunApp(world, config, [&](World& w) {
+    if (o.scene == "render-test")
+      BuildTestScene(w);
+    else
+      sceneLoaded = LoadFirstScene(w, o.scene);
+  });
+  return code != 0 ? code : sceneLoaded ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace game
 
@@ -53,10 +123,11 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  RegisterGameTypes();
-  if (options->mode != Options::Mode::Headless) {
-    std::fprintf(stderr, "game: the window is not available in this build yet; use --headless\n");
-    return 1;
-  }
-  return RunHeadless(*options);
+  RegisterTypes();
+  int exitCode = 0;
+  if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
+  exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);
+  // Everything written is on disk before the process ends.
+  if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;
+  return exitCode;
 }

@@ -57,7 +57,8 @@ void PassiveSystem::PerceiveDisposed(IPassiveAbility& ability) {
 
 void PassiveSystem::OnActivated(IPassiveAbility& ability) {
   Object& o = ability.AbilityObject();
-  if (!activeAbilities.emplace(&ability, Ref<Object>(&o)).second) Log::Error("Doubled activation on " + TextOf(ability), &o);
+  if (!activeAbilities.emplace(&ability, Ref<Object>(&o)).second)
+    Log::Error("Doubled activation on " + TextOf(ability), &o);
 }
 
 void PassiveSystem::OnDeactivated(IPassiveAbility& ability) {

@@ -10,7 +10,7 @@ namespace game {
 std::string SingletonTypeName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                  std::free);
+                                                   std::free);
   std::string name = status == 0 && demangled ? demangled.get() : type.name();
   constexpr std::string_view kOwnNamespace = "game::";
   if (name.starts_with(kOwnNamespace)) name.erase(0, kOwnNamespace.size());

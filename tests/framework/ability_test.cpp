@@ -90,7 +90,7 @@ TEST_F(AbilityFixture, DeactivatorsCountOnceAndAbsentRemovalsDoNothing) {
 }
 
 TEST_F(AbilityFixture, InitializedOnAnInactiveObjectStartsInactiveWithoutEvents) {
-  Build(false);  // constructed while active...
+  Build(false);                   // constructed while active...
   innerObject->SetActive(false);  // ...initialized while inactive
   journal.clear();
   t.Step();

@@ -23,11 +23,11 @@ const Key* Segment(const std::vector<Key>& keys, float t, float& s) {
 }
 
 struct Reader {
-  std::string* error;
+  ClipError* error;
   bool ok = true;
 
   bool Fail(const std::string& at, const std::string& what) {
-    if (ok && error) *error = at + ": " + what;
+    if (ok && error) *error = {at, what};
     ok = false;
     return false;
   }
@@ -108,7 +108,7 @@ void AnimationClip::Normalize() {
   std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
 }
 
-std::optional<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, std::string clipName, std::string* error) {
+std::optional<AnimationClip> AnimationClip::Parse(const nlohmann::json& j, std::string clipName, ClipError* error) {
   Reader r{error};
   AnimationClip clip;
   clip.name = std::move(clipName);
@@ -165,9 +165,9 @@ std::optional<AnimationClip> AnimationClip::LoadFile(const std::string& path, st
     if (error) *error = path + ": not valid JSON";
     return std::nullopt;
   }
-  std::string inner;
-  auto clip = FromJson(j, std::filesystem::path(path).stem().string(), &inner);
-  if (!clip && error) *error = path + ": " + inner;
+  ClipError inner;
+  auto clip = Parse(j, std::filesystem::path(path).stem().string(), &inner);
+  if (!clip && error) *error = path + "#" + inner.pointer + ": " + inner.message;
   return clip;
 }
 

@@ -10,7 +10,7 @@
 //
 // Positions are interpolated linearly, rotations by normalised lerp along the shorter arc.
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -43,6 +43,12 @@ struct AnimationEvent {
   std::string name;
 };
 
+// Where a clip text is wrong: a JSON pointer into it and what was expected there.
+struct ClipError {
+  std::string pointer;
+  std::string message;
+};
+
 class AnimationClip {
  public:
   std::string name;
@@ -60,11 +66,18 @@ class AnimationClip {
   // Orders keys and events by time and clamps event times into 0..length; call after edits.
   void Normalize();
 
-  // Parses a clip; on a malformed text returns none and writes "JSON pointer: what was expected"
-  // into `error`. Unknown members are ignored.
-  static std::optional<AnimationClip> FromJson(const nlohmann::json& j, std::string name, std::string* error);
-  // Reads one clip file; its name is the file's stem unless the text names it. Errors name the file.
+  // Parses a clip; on a malformed text returns none and says where in `error`. Unknown members
+  // are ignored. Works on nlohmann::json and the content loader's ordered_json alike.
+  template <class JsonT>
+  static std::optional<AnimationClip> FromJson(const JsonT& j, std::string name, ClipError* error) {
+    return Parse(nlohmann::json(j), std::move(name), error);
+  }
+  // Reads one clip file; its name is the file's stem unless the text names it. The error text is
+  // "file#pointer: what was expected".
   static std::optional<AnimationClip> LoadFile(const std::string& path, std::string* error);
+
+ private:
+  static std::optional<AnimationClip> Parse(const nlohmann::json& j, std::string name, ClipError* error);
 };
 
 }  // namespace game

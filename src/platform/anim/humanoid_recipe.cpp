@@ -1,19 +1,14 @@
 #include "platform/anim/humanoid_recipe.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "platform/anim/detail/mesh_builder.h"
-#include "platform/anim/detail/recipe_params.h"
 
 namespace game {
 namespace {
 
 using detail::AddBox;
 using detail::AddPrism;
-using detail::ReadChoice;
-using detail::ReadColor;
-using detail::ReadNumber;
 using detail::Skin;
 
 enum Bone {
@@ -50,22 +45,6 @@ Skeleton MakeSkeleton() {
 
 }  // namespace
 
-bool HumanoidShape::FromJson(const nlohmann::json& j, std::string* error) {
-  if (!j.is_object()) {
-    if (error) *error = ": expected an object of humanoid parameters";
-    return false;
-  }
-  bool ok = true;
-  for (auto [key, field] : {std::pair{"shoulders", &shoulders}, std::pair{"hips", &hips},
-                            std::pair{"limbs", &limbs}, std::pair{"head", &head}, std::pair{"belly", &belly}})
-    ok &= ReadNumber(j, key, *field, 0.3f, 3.0f, error);
-  for (auto [key, field] : {std::pair{"skin", &skin}, std::pair{"shirt", &shirt}, std::pair{"pants", &pants},
-                            std::pair{"shoes", &shoes}, std::pair{"headgearColor", &headgearColor}})
-    ok &= ReadColor(j, key, *field, error);
-  ok &= ReadChoice(j, "headgear", headgear, {"none", "hair", "helmet", "hood"}, error);
-  return ok;
-}
-
 const Skeleton& HumanoidSkeleton() {
   static const Skeleton skeleton = MakeSkeleton();
   return skeleton;
@@ -76,7 +55,10 @@ Mesh BuildHumanoidMesh(const HumanoidShape& s, std::string name) {
   auto at = [&](int bone) { return sk.BindPosition(bone); };
   Mesh m;
   m.name = std::move(name);
-  const float sh = s.shoulders, hp = s.hips, lb = s.limbs, hd = s.head, bl = s.belly;
+  // Factors out of range would make a shapeless body; content gets the nearest sane one.
+  auto factor = [](float f) { return std::clamp(f, 0.3f, 3.0f); };
+  const float sh = factor(s.shoulders), hp = factor(s.hips), lb = factor(s.limbs), hd = factor(s.head),
+              bl = factor(s.belly);
 
   // Torso: hips, waist (blended into the hips and chest so that bending stays closed), chest.
   AddPrism(m, at(kHips) + Vec3(0, -0.10f, 0), {0.17f * hp, 0.11f * bl}, at(kSpine), {0.16f * bl, 0.11f * bl}, s.pants,
@@ -91,15 +73,15 @@ Mesh BuildHumanoidMesh(const HumanoidShape& s, std::string name) {
   const float h = 0.13f * hd;
   const Vec3 headBase = at(kHead) + Vec3(0, 0.04f, 0);
   AddBox(m, headBase + Vec3(-h, 0, -h), headBase + Vec3(h, 2.1f * h, h), s.skin, Skin::Rigid(kHead));
-  if (s.headgear == "hair") {
+  if (s.headgear == Headgear::Hair) {
     AddBox(m, headBase + Vec3(-h - 0.01f, 1.5f * h, -h - 0.01f), headBase + Vec3(h + 0.01f, 2.3f * h, h + 0.01f),
            s.headgearColor, Skin::Rigid(kHead));
-  } else if (s.headgear == "helmet") {
+  } else if (s.headgear == Headgear::Helmet) {
     AddBox(m, headBase + Vec3(-h - 0.02f, 1.2f * h, -h - 0.02f), headBase + Vec3(h + 0.02f, 2.3f * h, h + 0.02f),
            s.headgearColor, Skin::Rigid(kHead));
     AddPrism(m, headBase + Vec3(0, 2.3f * h, 0), {0.03f, 0.06f}, headBase + Vec3(0, 2.7f * h, 0), {0.01f, 0.05f},
              s.headgearColor, Skin::Rigid(kHead), Skin::Rigid(kHead));
-  } else if (s.headgear == "hood") {
+  } else if (s.headgear == Headgear::Hood) {
     AddPrism(m, headBase + Vec3(0, 0.6f * h, -0.02f), {h + 0.03f, h + 0.03f}, headBase + Vec3(0, 2.6f * h, -0.03f),
              {0.5f * h, 0.6f * h}, s.headgearColor, Skin::Rigid(kHead), Skin::Rigid(kHead));
   }

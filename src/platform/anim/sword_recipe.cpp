@@ -1,7 +1,7 @@
 #include "platform/anim/sword_recipe.h"
 
 #include "platform/anim/detail/mesh_builder.h"
-#include "platform/anim/detail/recipe_params.h"
+#include <algorithm>
 
 namespace game {
 
@@ -9,27 +9,16 @@ using detail::AddBox;
 using detail::AddPrism;
 using detail::Skin;
 
-bool SwordShape::FromJson(const nlohmann::json& j, std::string* error) {
-  if (!j.is_object()) {
-    if (error) *error = ": expected an object of sword parameters";
-    return false;
-  }
-  bool ok = true;
-  ok &= detail::ReadNumber(j, "bladeLength", bladeLength, 0.2f, 3.0f, error);
-  ok &= detail::ReadNumber(j, "bladeWidth", bladeWidth, 0.01f, 0.5f, error);
-  ok &= detail::ReadNumber(j, "bladeThickness", bladeThickness, 0.005f, 0.2f, error);
-  ok &= detail::ReadNumber(j, "curve", curve, -0.5f, 0.5f, error);
-  ok &= detail::ReadNumber(j, "guardWidth", guardWidth, 0.0f, 1.0f, error);
-  ok &= detail::ReadNumber(j, "gripLength", gripLength, 0.05f, 1.0f, error);
-  ok &= detail::ReadNumber(j, "pommel", pommel, 0.0f, 0.2f, error);
-  ok &= detail::ReadChoice(j, "tip", tip, {"point", "flat", "spear"}, error);
-  ok &= detail::ReadColor(j, "bladeColor", bladeColor, error);
-  ok &= detail::ReadColor(j, "guardColor", guardColor, error);
-  ok &= detail::ReadColor(j, "gripColor", gripColor, error);
-  return ok;
-}
-
-Mesh BuildSwordMesh(const SwordShape& s, std::string name) {
+Mesh BuildSwordMesh(const SwordShape& shape, std::string name) {
+  // Sizes from content are kept within bounds so that a typo cannot make a needle or a wall.
+  SwordShape s = shape;
+  s.bladeLength = std::clamp(s.bladeLength, 0.2f, 3.0f);
+  s.bladeWidth = std::clamp(s.bladeWidth, 0.01f, 0.5f);
+  s.bladeThickness = std::clamp(s.bladeThickness, 0.005f, 0.2f);
+  s.curve = std::clamp(s.curve, -0.5f, 0.5f);
+  s.guardWidth = std::clamp(s.guardWidth, 0.0f, 1.0f);
+  s.gripLength = std::clamp(s.gripLength, 0.05f, 1.0f);
+  s.pommel = std::clamp(s.pommel, 0.0f, 0.2f);
   Mesh m;
   m.name = std::move(name);
   const Skin none{};  // a static mesh: no bones, all weights 0
@@ -48,14 +37,14 @@ Mesh BuildSwordMesh(const SwordShape& s, std::string name) {
   constexpr int kSegments = 5;
   auto halfWidthAt = [&](float u) {
     const float w = s.bladeWidth * 0.5f;
-    if (s.tip == "flat") return w;
-    if (s.tip == "spear") return u < 0.6f ? w * (0.6f + u) : w * 1.2f * (1 - u) / 0.4f + 0.002f;
+    if (s.tip == SwordTip::Flat) return w;
+    if (s.tip == SwordTip::Spear) return u < 0.6f ? w * (0.6f + u) : w * 1.2f * (1 - u) / 0.4f + 0.002f;
     return u < 0.8f ? w : w * (1 - u) / 0.2f + 0.002f;
   };
   auto centreAt = [&](float u) { return Vec3(s.curve * u * u, guardTop + u * s.bladeLength, 0); };
   for (int i = 0; i < kSegments; ++i) {
     const float u0 = static_cast<float>(i) / kSegments, u1 = static_cast<float>(i + 1) / kSegments;
-    const float t0 = s.bladeThickness * 0.5f, t1 = i == kSegments - 1 && s.tip != "flat" ? 0.003f : t0;
+    const float t0 = s.bladeThickness * 0.5f, t1 = i == kSegments - 1 && s.tip != SwordTip::Flat ? 0.003f : t0;
     AddPrism(m, centreAt(u0), {halfWidthAt(u0), t0}, centreAt(u1), {halfWidthAt(u1), t1}, s.bladeColor, none, none);
   }
   m.Changed();

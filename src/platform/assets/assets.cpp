@@ -121,7 +121,8 @@ void Assets::IndexFile(KindSlot& slot, const std::filesystem::path& file) {
     return;
   }
   if (!j.is_object()) {
-    _errors.Add(shown, "", fmt::format("expected an object of {} definitions by name, got {}", slot.kind->name, JsonKindName(j)));
+    _errors.Add(shown, "",
+                fmt::format("expected an object of {} definitions by name, got {}", slot.kind->name, JsonKindName(j)));
     return;
   }
   for (const auto& [name, definition] : j.items())
@@ -147,7 +148,8 @@ void Assets::LoadEntry(KindSlot& slot, Entry& entry) {
   // `entry` may have moved if loading added entries of this kind; find it again by name.
   Entry& e = slot.entries[slot.byName.at(entry.name)];
   if (!asset || context.errorCount() > 0) {
-    if (context.errorCount() == 0) context.Error(e.pointer, fmt::format("{} \"{}\" could not be built", slot.kind->name, e.name));
+    if (context.errorCount() == 0)
+      context.Error(e.pointer, fmt::format("{} \"{}\" could not be built", slot.kind->name, e.name));
     e.state = State::Failed;
     return;
   }
@@ -179,9 +181,15 @@ AssetLookup Assets::Lookup(std::string_view kind, std::string_view name) {
   if (slot->entries[index].state == State::Pending) LoadEntry(*slot, slot->entries[index]);
   const Entry& e = slot->entries[index];
   switch (e.state) {
-    case State::Loaded: out.asset = e.asset.get(); break;
-    case State::Loading: out.problem = fmt::format("{} \"{}\" refers back to itself", kind, name); break;
-    default: out.problem = fmt::format("{} \"{}\" failed to load", kind, name); break;
+    case State::Loaded:
+      out.asset = e.asset.get();
+      break;
+    case State::Loading:
+      out.problem = fmt::format("{} \"{}\" refers back to itself", kind, name);
+      break;
+    default:
+      out.problem = fmt::format("{} \"{}\" failed to load", kind, name);
+      break;
   }
   return out;
 }

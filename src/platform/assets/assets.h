@@ -138,7 +138,7 @@ class Assets {
   void Remember(const KindSlot& slot, const Entry& entry);
 
   std::vector<KindSlot> _kinds;
-  std::vector<std::unique_ptr<Json>> _documents;  // parsed files, kept while loading
+  std::vector<std::unique_ptr<Json>> _documents;             // parsed files, kept while loading
   std::unordered_map<const void*, std::string> _references;  // asset or object -> "kind:name"
   std::filesystem::path _directory;
   ContentErrors _errors;
@@ -147,10 +147,9 @@ class Assets {
 // ---------------------------------------------------------------- template definitions
 
 template <class T>
-void Assets::RegisterKind(std::string kind, std::string folder, AssetFileLayout layout,
-                          std::function<std::unique_ptr<T>(const Json&, const std::string&, const std::string&,
-                                                           AssetLoadContext&)>
-                              load) {
+void Assets::RegisterKind(
+    std::string kind, std::string folder, AssetFileLayout layout,
+    std::function<std::unique_ptr<T>(const Json&, const std::string&, const std::string&, AssetLoadContext&)> load) {
   auto k = std::make_unique<AssetKind>();
   k->name = std::move(kind);
   k->folder = std::move(folder);
@@ -161,8 +160,7 @@ void Assets::RegisterKind(std::string kind, std::string folder, AssetFileLayout 
     std::unique_ptr<T> asset = load(j, name, pointer, context);
     return std::shared_ptr<T>(std::move(asset));
   };
-  if constexpr (std::is_base_of_v<Object, T>)
-    k->asObject = [](void* p) -> Object* { return static_cast<T*>(p); };
+  if constexpr (std::is_base_of_v<Object, T>) k->asObject = [](void* p) -> Object* { return static_cast<T*>(p); };
   AddKind(std::move(k));
 }
 

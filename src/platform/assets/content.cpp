@@ -45,9 +45,10 @@ std::filesystem::path FindAssetsDir(const std::filesystem::path& executablePath,
 
 bool LoadContent(const std::filesystem::path& dir, Assets& assets) {
   const bool ok = assets.LoadAll(dir);
-  if (ok) Log::InfoF("content: {} meshes, {} materials, {} sprites, {} templates, {} levels from {}", assets.Count("mesh"),
-                     assets.Count("material"), assets.Count("sprite"), assets.Count("template"), assets.Count("level"),
-                     dir.string());
+  if (ok)
+    Log::InfoF("content: {} meshes, {} materials, {} sprites, {} templates, {} levels from {}", assets.Count("mesh"),
+               assets.Count("material"), assets.Count("sprite"), assets.Count("template"), assets.Count("level"),
+               dir.string());
   return ok;
 }
 

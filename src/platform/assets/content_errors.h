@@ -7,11 +7,10 @@
 // AssetLoadContext is what a loader gets: the file being read, where to report, and the registry
 // to resolve references against.
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +52,8 @@ std::string JsonShortText(const Json& value);
 
 // Reads and parses a content file; null, with one error for `shownName`, when it cannot be read or
 // is not valid JSON (the error gives the line and column).
-std::unique_ptr<Json> ReadJsonFile(const std::filesystem::path& path, const std::string& shownName, ContentErrors& errors);
+std::unique_ptr<Json> ReadJsonFile(const std::filesystem::path& path, const std::string& shownName,
+                                   ContentErrors& errors);
 
 // What one loader call needs: the file, the error sink and the registry. Lives for one file.
 class AssetLoadContext {

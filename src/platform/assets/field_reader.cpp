@@ -46,7 +46,8 @@ class FieldReader final : public FieldVisitor {
   }
   void Visit(std::string_view n, int& v) override {
     ReadValue(n, [&](const Json& j, const std::string& at) {
-      const bool integral = j.is_number_integer() || (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>());
+      const bool integral =
+          j.is_number_integer() || (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>());
       const double d = j.is_number() ? j.get<double>() : 0.0;
       if (!integral || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
         return _context.Expected(at, "an integer", j);
@@ -148,12 +149,13 @@ class FieldReader final : public FieldVisitor {
     }
     FieldReadOptions inner = _options;
     inner.reserved = {};
+    inner.reportUnknownKeys = true;
     ReadFields(record, *j, at, _context, inner);
   }
 
   // Reports every key of the object that no field took.
   void CheckUnknownKeys() {
-    if (_options.pass == ReadPass::Refs || !_container.is_object()) return;
+    if (_options.pass == ReadPass::Refs || !_options.reportUnknownKeys || !_container.is_object()) return;
     for (const auto& [key, value] : _container.items()) {
       if (std::find(_used.begin(), _used.end(), key) != _used.end()) continue;
       if (std::find(_options.reserved.begin(), _options.reserved.end(), key) != _options.reserved.end()) continue;
@@ -196,7 +198,8 @@ class FieldReader final : public FieldVisitor {
     std::string error;
     Object* object = nullptr;
     if (text.starts_with("@")) {
-      if (!_options.resolver) return _context.Error(at, "\"" + text + "\": a \"@\" reference needs an object hierarchy");
+      if (!_options.resolver)
+        return _context.Error(at, "\"" + text + "\": a \"@\" reference needs an object hierarchy");
       object = _options.resolver->Resolve(text, ref, error);
     } else {
       object = ResolveAssetObject(text, ref, error);
@@ -238,8 +241,8 @@ class FieldReader final : public FieldVisitor {
       return;
     }
     const AssetKind* wanted = _context.assets().FindKindOf(asset.AssetType());
-    const std::string expected =
-        wanted ? "a reference \"" + wanted->name + ":Name\"" : "a reference to a " + DemangledTypeName(asset.AssetType());
+    const std::string expected = wanted ? "a reference \"" + wanted->name + ":Name\""
+                                        : "a reference to a " + DemangledTypeName(asset.AssetType());
     std::string_view kind, name;
     if (!j.is_string() || !SplitAssetReference(j.get_ref<const std::string&>(), kind, name))
       return _context.Expected(at, expected, j);

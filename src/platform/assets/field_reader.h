@@ -31,9 +31,10 @@ enum class ReadPass { Values, Refs, All };
 
 struct FieldReadOptions {
   ReadPass pass = ReadPass::All;
-  const RefResolver* resolver = nullptr;     // null: "@" references are errors
+  const RefResolver* resolver = nullptr;       // null: "@" references are errors
   std::span<const std::string_view> reserved;  // keys of `json` that are not fields ("type", ...)
-  std::string_view owner;                    // for "unknown field" messages ("Mover")
+  std::string_view owner;                      // for "unknown field" messages ("Mover")
+  bool reportUnknownKeys = true;               // false when other code reads the remaining keys
 };
 
 // Fills the fields `record` lists from the JSON object `json` found at `pointer` of the context's

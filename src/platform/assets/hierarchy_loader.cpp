@@ -32,8 +32,10 @@ class HierarchyBuilder final : public RefResolver {
     ReadName(node, pointer, object);
     ReadTagAndLayer(node, pointer, object);
     ReadPlacement(node, pointer, object);
-    if (auto it = node.find("components"); it != node.end()) ReadComponents(*it, JsonPointerAppend(pointer, "components"), object);
-    if (auto it = node.find("children"); it != node.end()) ReadChildren(*it, JsonPointerAppend(pointer, "children"), object);
+    if (auto it = node.find("components"); it != node.end())
+      ReadComponents(*it, JsonPointerAppend(pointer, "components"), object);
+    if (auto it = node.find("children"); it != node.end())
+      ReadChildren(*it, JsonPointerAppend(pointer, "children"), object);
   }
 
   void ReadChildren(const Json& list, const std::string& pointer, GameObject& parent) {
@@ -169,12 +171,10 @@ class HierarchyBuilder final : public RefResolver {
   void ReadPlacement(const Json& node, const std::string& pointer, GameObject& object) {
     Transform& t = object.transform();
     Placement p{t.localPosition(), t.localRotation(), t.localScale()};
-    // Only the three placement keys are read here; the others are the object's own.
-    static constexpr std::array<std::string_view, 6> kOthers = {"name",   "tag",        "layer",
-                                                               "active", "components", "children"};
+    // Only the three placement keys are read here; BuildObject checks the object's keys.
     FieldReadOptions options;
     options.pass = ReadPass::Values;
-    options.reserved = kOthers;
+    options.reportUnknownKeys = false;
     ReadFieldsOf(p, node, pointer, _context, options);
     t.SetLocalPosition(p.position);
     t.SetLocalRotation(p.rotation);
@@ -201,7 +201,8 @@ class HierarchyBuilder final : public RefResolver {
     if (auto it = node.find("enabled"); it != node.end()) {
       auto* behaviour = dynamic_cast<Behaviour*>(component);
       if (!it->is_boolean() || !behaviour)
-        _context.Expected(JsonPointerAppend(pointer, "enabled"), behaviour ? "true or false" : "no \"enabled\" (not a behaviour)", *it);
+        _context.Expected(JsonPointerAppend(pointer, "enabled"),
+                          behaviour ? "true or false" : "no \"enabled\" (not a behaviour)", *it);
       else
         behaviour->SetEnabled(it->get<bool>());
     }
@@ -243,7 +244,8 @@ std::optional<std::vector<std::unique_ptr<GameObject>>> LoadSceneObjects(const J
   }
   for (const auto& [key, value] : file.items())
     if (key != "name" && key != "children")
-      context.Error(JsonPointerAppend("", key), "unknown key \"" + key + "\" of a scene (a scene holds \"name\" and \"children\")");
+      context.Error(JsonPointerAppend("", key),
+                    "unknown key \"" + key + "\" of a scene (a scene holds \"name\" and \"children\")");
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<GameObject*> roots;
   HierarchyBuilder builder(context);

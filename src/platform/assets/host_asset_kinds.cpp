@@ -9,7 +9,8 @@
 namespace game {
 namespace {
 
-std::unique_ptr<Mesh> LoadMesh(const Json& j, const std::string& name, const std::string& pointer, AssetLoadContext& context) {
+std::unique_ptr<Mesh> LoadMesh(const Json& j, const std::string& name, const std::string& pointer,
+                               AssetLoadContext& context) {
   if (!j.is_object()) {
     context.Expected(pointer, "a mesh definition {\"recipe\": ...}", j);
     return nullptr;
@@ -64,7 +65,8 @@ std::unique_ptr<Material> LoadMaterial(const Json& j, const std::string& name, c
   return material;
 }
 
-std::unique_ptr<GameObject> LoadTemplate(const Json& j, const std::string& name, const std::string&, AssetLoadContext& context) {
+std::unique_ptr<GameObject> LoadTemplate(const Json& j, const std::string& name, const std::string&,
+                                         AssetLoadContext& context) {
   return LoadHierarchy(j, context, name);
 }
 

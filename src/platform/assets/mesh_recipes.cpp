@@ -44,9 +44,11 @@ void RoundBody(Mesh& mesh, float radius, float halfGap, int segments, int rings,
   rings = std::max(rings, 2);
   std::vector<std::pair<float, float>> latitudes;  // polar angle, y offset
   if (halfGap <= 0) {
-    for (int i = 0; i <= rings; ++i) latitudes.emplace_back(kPi * static_cast<float>(i) / static_cast<float>(rings), 0.0f);
+    for (int i = 0; i <= rings; ++i)
+      latitudes.emplace_back(kPi * static_cast<float>(i) / static_cast<float>(rings), 0.0f);
   } else {
-    for (int i = 0; i <= rings; ++i) latitudes.emplace_back(0.5f * kPi * static_cast<float>(i) / static_cast<float>(rings), halfGap);
+    for (int i = 0; i <= rings; ++i)
+      latitudes.emplace_back(0.5f * kPi * static_cast<float>(i) / static_cast<float>(rings), halfGap);
     for (int i = 0; i <= rings; ++i)
       latitudes.emplace_back(0.5f * kPi * (1.0f + static_cast<float>(i) / static_cast<float>(rings)), -halfGap);
   }
@@ -131,7 +133,8 @@ void EnsureBuiltIns() {
   static bool done = false;
   if (done) return;
   done = true;
-  MeshRecipes::Register<BoxParams>("box", [](const BoxParams& p, Mesh& m) { mesh_build::Box(m, p.size, p.center, p.color); });
+  MeshRecipes::Register<BoxParams>("box",
+                                   [](const BoxParams& p, Mesh& m) { mesh_build::Box(m, p.size, p.center, p.color); });
   MeshRecipes::Register<SphereParams>("sphere", [](const SphereParams& p, Mesh& m) {
     mesh_build::Sphere(m, p.radius, Segments(p.segments, 3), Segments(p.rings, 2), p.color);
   });
@@ -167,9 +170,9 @@ namespace mesh_build {
 void Box(Mesh& mesh, Vec3 size, Vec3 center, Rgba color) {
   const Vec3 h = glm::abs(size) * 0.5f;
   // Each face: its normal and two edge axes.
-  const Vec3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  const Vec3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
   for (const auto& f : faces) {
     const Vec3 n = f[0], u = f[1] * glm::dot(h, glm::abs(f[1])), v = f[2] * glm::dot(h, glm::abs(f[2]));
     const Vec3 c = center + n * glm::dot(h, glm::abs(n));
@@ -221,7 +224,8 @@ void Cylinder(Mesh& mesh, float radiusBottom, float radiusTop, float height, int
       const Vec3 radial(std::cos(phi), 0, std::sin(phi));
       AddVertex(mesh, radial * radius + Vec3(0, y, 0), n, Vec2(0.5f) + 0.5f * Vec2(radial.x, radial.z), color);
     }
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) AddTriangle(mesh, center, first + s, first + s + 1);
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
+      AddTriangle(mesh, center, first + s, first + s + 1);
   };
   cap(y0, radiusBottom, {0, -1, 0});
   cap(y1, radiusTop, {0, 1, 0});

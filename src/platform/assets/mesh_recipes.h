@@ -21,13 +21,14 @@ namespace game {
 class MeshRecipes {
  public:
   // Builds `mesh` from the definition at `pointer` (the "recipe" key already taken); errors go to the context.
-  using Recipe = std::function<void(const Json& definition, const std::string& pointer, AssetLoadContext& context, Mesh& mesh)>;
+  using Recipe =
+      std::function<void(const Json& definition, const std::string& pointer, AssetLoadContext& context, Mesh& mesh)>;
 
   // Registers a recipe whose parameters are the fields of P (default-constructible, Fields(FieldVisitor&)).
   template <class P>
   static void Register(std::string name, std::function<void(const P& params, Mesh& mesh)> build) {
     RegisterRaw(std::move(name), [build = std::move(build)](const Json& definition, const std::string& pointer,
-                                                           AssetLoadContext& context, Mesh& mesh) {
+                                                            AssetLoadContext& context, Mesh& mesh) {
       static constexpr std::string_view kReserved[] = {"recipe"};
       P params;
       FieldReadOptions options;
@@ -52,7 +53,8 @@ void Sphere(Mesh& mesh, float radius, int segments = 16, int rings = 8, Rgba col
 // A cylinder with hemispherical caps; `height` is the total height along Y.
 void Capsule(Mesh& mesh, float radius, float height, int segments = 16, int rings = 4, Rgba color = {1, 1, 1, 1});
 // Along Y, base at -height/2. A cone is a cylinder with a top radius of 0.
-void Cylinder(Mesh& mesh, float radiusBottom, float radiusTop, float height, int segments = 16, Rgba color = {1, 1, 1, 1});
+void Cylinder(Mesh& mesh, float radiusBottom, float radiusTop, float height, int segments = 16,
+              Rgba color = {1, 1, 1, 1});
 }  // namespace mesh_build
 
 }  // namespace game

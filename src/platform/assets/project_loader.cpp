@@ -40,7 +40,8 @@ struct ProjectFile {
 // Checks what the field reader cannot: counts, duplicates, ranges, known names.
 void Validate(const ProjectFile& p, const Json& j, AssetLoadContext& context) {
   if (p.layers.size() > static_cast<std::size_t>(ProjectSettings::kLayerCount))
-    context.Error("/layers", fmt::format("expected at most {} layers, got {}", ProjectSettings::kLayerCount, p.layers.size()));
+    context.Error("/layers",
+                  fmt::format("expected at most {} layers, got {}", ProjectSettings::kLayerCount, p.layers.size()));
   for (std::size_t i = 0; i < p.layers.size(); ++i)
     if (!p.layers[i].empty() && std::find(p.layers.begin(), p.layers.begin() + static_cast<long>(i), p.layers[i]) !=
                                     p.layers.begin() + static_cast<long>(i))
@@ -58,8 +59,7 @@ void Validate(const ProjectFile& p, const Json& j, AssetLoadContext& context) {
   }
   if (j.contains("fixedTimeStep") && !(p.fixedTimeStep > 0.0f && p.fixedTimeStep <= 0.1f))
     context.Expected("/fixedTimeStep", "a step in seconds above 0 and at most 0.1", j["fixedTimeStep"]);
-  if (!(p.canvas.width > 0 && p.canvas.height > 0))
-    context.Error("/canvas", "expected a width and height above 0");
+  if (!(p.canvas.width > 0 && p.canvas.height > 0)) context.Error("/canvas", "expected a width and height above 0");
   if (j.contains("firstScene") && p.firstScene.empty()) context.Error("/firstScene", "expected a scene name");
 }
 

@@ -107,9 +107,8 @@ bool InstancePool::IsHandedOut(const GameObject& object) const {
 std::size_t InstancePool::SpareCount(const GameObject& original) const {
   auto it = _spares.find(original.GetInstanceID());
   if (it == _spares.end()) return 0;
-  return static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(), [](const Ref<GameObject>& r) {
-    return r && !r->destroyPending();
-  }));
+  return static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(),
+                                                [](const Ref<GameObject>& r) { return r && !r->destroyPending(); }));
 }
 
 void InstancePool::AfterUpdate() {

@@ -28,8 +28,7 @@ class InstancePool : public WorldService {
   // The same, returning the copy's component that matches `original` (a component on the root of
   // what is copied).
   template <class T>
-    requires std::is_base_of_v<Component, T>
-  T& Spawn(const T& original, Transform* parent = nullptr) {
+  requires std::is_base_of_v<Component, T> T& Spawn(const T& original, Transform* parent = nullptr) {
     GameObject& copy = Spawn(original.gameObject(), parent);
     return static_cast<T&>(copy.componentAt(ComponentIndex(original)));
   }

@@ -166,13 +166,13 @@ TEST(AnimatorPose, BonesFollowTheKeysAndCopiesMoveTheirOwnBones) {
 }
 
 TEST(AnimationClipJson, ParsesAClipAndNamesTheFaultyMember) {
-  std::string error;
+  ClipError error;
   auto clip = AnimationClip::FromJson(nlohmann::json::parse(R"({
       "length": 0.8, "loop": false,
       "tracks": [{"bone": "UpperArm.R", "rotation": [{"time": 0.3, "euler": [-90, 0, 0]}, {"time": 0, "euler": [0, 0, 0]}]}],
       "events": [{"time": 0.8, "name": "OffCD"}, {"time": 0.35, "name": "AttackMelee"}]})"),
                                       "Swing", &error);
-  ASSERT_TRUE(clip) << error;
+  ASSERT_TRUE(clip) << error.message;
   EXPECT_EQ(clip->name, "Swing");
   ASSERT_EQ(clip->events.size(), 2u);
   EXPECT_EQ(clip->events[0].name, "AttackMelee");  // sorted by time
@@ -190,12 +190,14 @@ TEST(AnimationClipJson, ParsesAClipAndNamesTheFaultyMember) {
       {R"({"length": 1, "events": [{"time": 0.5}]})", "/events/0/name"},
   };
   for (const auto& [text, expected] : bad) {
-    error.clear();
+    error = {};
     EXPECT_FALSE(AnimationClip::FromJson(nlohmann::json::parse(text), "x", &error)) << text;
-    EXPECT_NE(error.find(expected), std::string::npos) << text << " -> " << error;
+    const std::string line = error.pointer + ": " + error.message;
+    EXPECT_NE(line.find(expected), std::string::npos) << text << " -> " << line;
   }
-  EXPECT_FALSE(AnimationClip::LoadFile("/nonexistent/clip.json", &error));
-  EXPECT_NE(error.find("/nonexistent/clip.json"), std::string::npos);
+  std::string fileError;
+  EXPECT_FALSE(AnimationClip::LoadFile("/nonexistent/clip.json", &fileError));
+  EXPECT_NE(fileError.find("/nonexistent/clip.json"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+#include "platform/app/app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/app/game_window.h"
+#include "platform/core/log.h"
+#include "platform/input/scripted_input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/image_codec.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/world.h"
+#include "platform/ui/ui_system.h"
+
+namespace game {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(std::min<double>(v.size() - 1, p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+struct FrameStats {
+  std::vector<double> frameMs, cpuMs;
+  int drawCalls = 0;
+  void Print() const {
+    std::printf("frame_ms_median=%.2f frame_ms_p99=%.2f draw_calls=%d cpu_ms_median=%.2f\n", Percentile(frameMs, 0.5),
+                Percentile(frameMs, 0.99), drawCalls, Percentile(cpuMs, 0.5));
+  }
+};
+
+class Loop {
+ public:
+  Loop(World& world, const AppConfig& config) : _world(world), _config(config) {}
+  int Run(const std::function<void(World&)>& loadScene);
+
+ private:
+  bool Open();
+  bool PumpEvents();
+  void Frame(long frame, float delta);
+  void Resize();
+
+  World& _world;
+  const AppConfig& _config;
+  GameWindow _window;
+  SdlInput _sdlInput;
+  std::optional<ScriptedInput> _script;
+  FrameStats _stats;
+  bool _paused = false;
+  bool _quit = false;
+};
+
+bool Loop::Open() {
+  WindowConfig wc;
+  wc.offscreen = _config.offscreen;
+  wc.width = _config.width;
+  wc.height = _config.height;
+  wc.fullscreen = _config.fullscreen;
+  std::string error;
+  if (!_window.Open(wc, error)) {
+    if (_config.offscreen)
+      std::fprintf(stderr, "game: cannot render off-screen (%s)\n", error.c_str());
+    else
+      std::fprintf(stderr, "game: cannot open a window (%s); try --offscreen or --headless\n", error.c_str());
+    return false;
+  }
+  auto backend = CreateGlBackend(error);
+  if (!backend) {
+    std::fprintf(stderr, "game: the renderer cannot start: %s\n", error.c_str());
+    return false;
+  }
+  Log::Info(std::string("Renderer: ") + backend->description());
+  Renderer& renderer = _world.GetService<Renderer>();
+  renderer.AttachBackend(std::move(backend));
+  renderer.settings.flat = _config.flat;
+  _world.GetService<UiSystem>().SetSafeArea(_config.safeTop, _config.safeBottom);
+  Resize();
+  return true;
+}
+
+void Loop::Resize() {
+  const Vec2 size = _window.pixelSize();
+  _world.GetService<Renderer>().SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+// Returns false when the app must quit.
+bool Loop::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (_sdlInput.Handle(e, _world.input, _window.pixelSize(), _window.windowSize())) {
+      case SdlInput::AppEvent::Quit:
+        return false;
+      case SdlInput::AppEvent::Pause:
+        _paused = !_config.offscreen;
+        break;
+      case SdlInput::AppEvent::Resume:
+        _paused = false;
+        break;
+      case SdlInput::AppEvent::Resized:
+        Resize();
+        break;
+      case SdlInput::AppEvent::None:
+        break;
+    }
+  }
+  return true;
+}
+
+void Loop::Frame(long frame, float delta) {
+  if (_script) _script->Feed(frame, _world.input);
+  Renderer& renderer = _world.GetService<Renderer>();
+  const auto start = Clock::now();
+  _world.Step(delta);
+  const auto cpuEnd = Clock::now();
+  if (_config.stats) renderer.backend()->Finish();
+  const auto end = Clock::now();
+  _stats.cpuMs.push_back(Ms(cpuEnd - start));
+  _stats.frameMs.push_back(Ms(end - start));
+  _stats.drawCalls = renderer.lastFrameDrawCalls();
+  const bool last = _config.frames >= 0 && frame >= _config.frames;
+  if (last && !_config.screenshot.empty()) {
+    RgbImage image;
+    renderer.ReadScreen(image);
+    if (WritePng(_config.screenshot, image)) Log::Info("Wrote " + _config.screenshot);
+  }
+  _window.Swap();
+}
+
+int Loop::Run(const std::function<void(World&)>& loadScene) {
+  if (!_config.inputScript.empty()) {
+    std::string error;
+    _script = ScriptedInput::Load(_config.inputScript, &error);
+    if (!_script) {
+      std::fprintf(stderr, "game: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (!Open()) return 1;
+  if (loadScene) loadScene(_world);
+  const double frameBudgetMs = 1000.0 / 60.0;
+  auto previous = Clock::now();
+  for (long frame = 1; _config.frames < 0 || frame <= _config.frames; ++frame) {
+    if (!PumpEvents()) break;
+    if (_paused) {
+      // Nothing runs while the app is in the background; the clock restarts on return.
+      SDL_WaitEventTimeout(nullptr, 100);
+      previous = Clock::now();
+      --frame;
+      continue;
+    }
+    const auto now = Clock::now();
+    const float delta = _config.offscreen ? 1.0f / 60.0f : static_cast<float>(Ms(now - previous) / 1000.0);
+    previous = now;
+    Frame(frame, delta);
+    if (!_config.offscreen && !_window.vsync()) {
+      const double spent = Ms(Clock::now() - now);
+      if (spent < frameBudgetMs)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameBudgetMs - spent));
+    }
+  }
+  if (_config.stats) _stats.Print();
+  _world.Quit();
+  // GL objects go while the context is still current.
+  _world.GetService<Renderer>().AttachBackend(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int RunApp(World& world, const AppConfig& config, const std::function<void(World&)>& loadScene) {
+  Loop loop(world, config);
+  return loop.Run(loadScene);
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+// The window loop: opens the window (or the off-screen surface), installs the renderer's GL back end,
+// feeds SDL or scripted input into the world and steps it once per displayed frame.
+
+#include <functional>
+#include <string>
+
+namespace game {
+
+class World;
+
+struct AppConfig {
+  bool offscreen = false;         // SDL's offscreen driver; frames are a fixed 1/60 s
+  int width = 540, height = 960;  // pixels
+  bool fullscreen = false;
+  long frames = -1;               // frames to run; -1: until the window closes
+  std::string screenshot;         // PNG of the last frame; empty: none
+  std::string inputScript;        // scripted input file; empty: SDL input only
+  bool stats = false;             // print frame-time statistics as the last line
+  bool flat = false;              // lighting and shadows off
+  float safeTop = 0, safeBottom = 0;  // safe-area insets, reference pixels
+};
+
+// Runs `world` in a window until it closes or `frames` have run; `loadScene` fills the world once
+// the renderer is ready. Returns the process exit code: 0, 1 when no window or context can be had,
+// 2 for a bad input script.
+int RunApp(World& world, const AppConfig& config, const std::function<void(World&)>& loadScene);
+
+}  // namespace game

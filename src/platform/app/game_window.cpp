@@ -1,0 +1,83 @@
+#include "platform/app/game_window.h"
+
+#include "platform/render/gl/driver_allocations.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+
+namespace game {
+
+GameWindow::~GameWindow() { Close(); }
+
+
+bool GameWindow::Open(const WindowConfig& config, std::string& error) {
+  Close();
+  gl::DriverAllocations driver;
+  _offscreen = config.offscreen;
+  if (config.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (!config.offscreen) flags |= SDL_WINDOW_RESIZABLE;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                             config.height, flags);
+  if (!_window) {
+    error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  _context = SDL_GL_CreateContext(_window);
+  if (!_context) {
+    error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
+  _vsync = !config.offscreen && config.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (config.offscreen) SDL_GL_SetSwapInterval(0);
+  return true;
+}
+
+void GameWindow::Close() {
+  gl::DriverAllocations driver;
+  if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+  _context = nullptr;
+  if (_window) {
+    SDL_DestroyWindow(_window);
+    _window = nullptr;
+    SDL_Quit();
+  }
+}
+
+void GameWindow::Swap() {
+  if (_window) SDL_GL_SwapWindow(_window);
+}
+
+Vec2 GameWindow::pixelSize() const {
+  int w = 0, h = 0;
+  if (_window) SDL_GL_GetDrawableSize(_window, &w, &h);
+  return Vec2(w, h);
+}
+
+Vec2 GameWindow::windowSize() const {
+  int w = 0, h = 0;
+  if (_window) SDL_GetWindowSize(_window, &w, &h);
+  return Vec2(w, h);
+}
+
+}  // namespace game

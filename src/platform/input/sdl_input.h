@@ -1,0 +1,26 @@
+#pragma once
+// SdlInput: turns SDL events into the world's input events. The pointer is the left mouse button or
+// the first finger (a second finger is ignored while the first is down); touch coordinates are
+// scaled to window pixels. Also reports what the app loop must act on.
+
+#include <SDL.h>
+
+#include "platform/input/input.h"
+
+namespace game {
+
+class SdlInput {
+ public:
+  enum class AppEvent { None, Quit, Pause, Resume, Resized };
+
+  // Queues the pointer and key events of `e` into `input`; `pixelSize` is the drawable size of the
+  // window (touch positions are fractions of it). Returns what the app loop must act on.
+  AppEvent Handle(const SDL_Event& e, Input& input, Vec2 pixelSize, Vec2 windowSize);
+
+ private:
+  bool _fingerDown = false;
+  SDL_FingerID _finger = 0;
+  bool _mouseDown = false;
+};
+
+}  // namespace game

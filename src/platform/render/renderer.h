@@ -1,0 +1,123 @@
+#pragma once
+// Renderer: the world's drawing service. Cameras, mesh renderers, lights and lines register with it
+// while enabled; in the frame's render phase it draws every screen camera in depth order, then the
+// overlays (the UI). Without a back end (headless) it keeps the registry and draws nothing.
+// Obtain it with world.GetService<Renderer>().
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/draw_source.h"
+#include "platform/render/render_backend.h"
+#include "platform/scene/world.h"
+
+namespace game {
+
+class Camera;
+class Light;
+class LineRenderer;
+class MeshRenderer;
+class RenderTexture;
+
+// Draws on top of the cameras' pictures, in pixels (the UI).
+class OverlaySource {
+ public:
+  virtual ~OverlaySource() = default;
+  // Appends quads for a target of pass.width x pass.height pixels.
+  virtual void CollectOverlay(UiPass& pass) = 0;
+};
+
+struct RenderSettings {
+  bool flat = false;         // lighting and shadows off
+  bool shadows = true;       // shadow map for the directional light
+  int shadowMapSize = 1024;  // texels per side
+  float shadowDistance = 40; // world units around the view covered by the shadow map
+};
+
+class Renderer : public WorldService {
+ public:
+  static constexpr Vec2 kDefaultScreenSize{540, 960};
+
+  explicit Renderer(World& world);
+  ~Renderer() override;
+
+  // Installs the GPU back end (the app does, after opening the window); null removes it.
+  void AttachBackend(std::unique_ptr<RenderBackend> backend);
+  RenderBackend* backend() const { return _backend.get(); }
+
+  // Size of the screen in pixels; headless 540 x 960.
+  Vec2 screenSize() const { return _screenSize; }
+  void SetScreenSize(int width, int height);
+
+  RenderSettings settings;
+
+  void Register(Camera& c);
+  void Unregister(Camera& c);
+  void Register(MeshRenderer& r);
+  void Unregister(MeshRenderer& r);
+  void Register(Light& l);
+  void Unregister(Light& l);
+  void Register(LineRenderer& l);
+  void Unregister(LineRenderer& l);
+  void AddDrawSource(DrawSource& source);
+  void RemoveDrawSource(DrawSource& source);
+  void AddOverlaySource(OverlaySource& source);
+  void RemoveOverlaySource(OverlaySource& source);
+
+  // The enabled camera tagged "MainCamera", else the enabled camera of lowest depth; or null.
+  Camera* mainCamera() const;
+  const std::vector<Camera*>& cameras() const { return _cameras; }
+
+  // Draws every screen camera, then the overlays. The render phase calls it.
+  void RenderFrame();
+  // Draws one camera into its target texture (or the screen) now.
+  void RenderCamera(Camera& camera);
+  // Builds the pass of a camera without drawing it (tests inspect it); valid until the next build.
+  const ScenePass& BuildPass(Camera& camera);
+  // Reads the screen after the last RenderFrame into `out` (black without a GPU).
+  void ReadScreen(RgbImage& out);
+
+  // A texture that materials name in Material::texture; replaces one of the same name.
+  void AddTexture(const std::string& name, int width, int height, const std::uint8_t* rgba, bool smooth = true);
+  // The GPU handle of a named texture, 0 when unknown or headless.
+  std::uint32_t textureId(const std::string& name) const;
+
+  // Draw calls of the last RenderFrame (cameras, overlays and any Camera::Render in that frame).
+  int lastFrameDrawCalls() const { return _lastFrameDrawCalls; }
+
+ private:
+  class Context;
+  void CollectMeshes(ScenePass& pass, const CameraView& view);
+  void CollectLines(ScenePass& pass, const CameraView& view);
+  void ChooseLight(ScenePass& pass);
+  void FitShadow(ScenePass& pass, const CameraView& view);
+  void SortTransparent(ScenePass& pass);
+
+  World& _world;
+  std::unique_ptr<RenderBackend> _backend;
+  Vec2 _screenSize = kDefaultScreenSize;
+  std::vector<Camera*> _cameras;
+  std::vector<MeshRenderer*> _meshRenderers;
+  std::vector<Light*> _lights;
+  std::vector<LineRenderer*> _lines;
+  std::vector<DrawSource*> _sources;
+  std::vector<OverlaySource*> _overlays;
+  std::vector<Camera*> _drawOrder;
+  ScenePass _pass;
+  UiPass _uiPass;
+  Material _defaultMaterial;  // lit white, for renderers without a material
+  Material _lineMaterial;     // unlit, alpha-blended, for lines without a material
+  struct NamedTexture {
+    int width = 0, height = 0;
+    bool smooth = true;
+    std::vector<std::uint8_t> rgba;  // kept so a later back end can upload it
+    std::uint32_t id = 0;
+  };
+  std::unordered_map<std::string, NamedTexture> _textures;
+  std::uint64_t _drawCallsAtFrameStart = 0;
+  int _lastFrameDrawCalls = 0;
+};
+
+}  // namespace game
