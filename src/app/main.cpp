@@ -15,6 +15,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/log.h"
 #include "platform/prefs/data_folder.h"
+#include "platform/prefs/prefs.h"
 #include "platform/input/scripted_input.h"
 #include "platform/scene/world.h"
 
@@ -26,6 +27,7 @@ namespace {
 int RunHeadless(const Options& options) {
   World world;
   PassiveSystem::Install(world);
+  CommitPrefsEachFrame(world);
   if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
   if (!options.inputScript.empty()) {
@@ -85,6 +87,7 @@ int RunWindow(const Options& o) {
   config.safeBottom = o.safeBottom;
   World world;
   PassiveSystem::Install(world);
+  CommitPrefsEachFrame(world);
   bool sceneLoaded = true;
   // "render-test" is the renderer's own scene, built in code.
   const int code = RunApp(world, config, [&](World& w) {
