@@ -7,8 +7,15 @@
 
 #include "app/options.h"
 #include "platform/app/app.h"
-#include "platform/app/test_scene.h"
+#include "framework/framework_types.h"
+#include "framework/passive_system.h"
+#include "platform/analytics/analytics.h"
+#include "platform/anim/anim_types.h"
+#include "platform/assets/content.h"
 #include "platform/core/log.h"
+#include "platform/particles/particle_types.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
 #include "platform/render/render_types.h"
 #include "platform/scene/world.h"
@@ -18,8 +25,19 @@ void RegisterGameTypes();
 
 namespace {
 
+void RegisterTypes() {
+  RegisterRenderTypes();
+  RegisterPhysicsTypes();
+  RegisterAnimTypes();
+  RegisterParticleTypes();
+  RegisterFrameworkTypes();
+  RegisterGameTypes();
+}
+
 int RunHeadless(const Options& options) {
   World world;
+  PassiveSystem::Install(world);
+  if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
   if (!options.inputScript.empty()) {
     std::string error;
@@ -54,7 +72,30 @@ int RunWindow(const Options& o) {
   config.safeTop = o.safeTop;
   config.safeBottom = o.safeBottom;
   World world;
-  return RunApp(world, config, [](World& w) { BuildTestScene(w); });
+  PassiveSystem::Install(world);
+  return RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
+}
+
+// Opens what the game keeps between runs and loads the content; false when the game cannot start.
+bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
+  const auto assetsDir = FindAssetsDir(argv0, options.assetsDir);
+  if (assetsDir.empty()) {
+    std::fprintf(stderr, "game: no content folder found (looked beside the executable and in the source tree); use --assets DIR\n");
+    exitCode = 1;
+    return false;
+  }
+  if (options.checkContent) {
+    exitCode = CheckContent(assetsDir);
+    return false;
+  }
+  if (options.printAnalytics) {
+    exitCode = PrintAnalytics(options.dataDir);
+    return false;
+  }
+  // A broken asset is logged and left out; only the first scene failing stops the game.
+  LoadContent(assetsDir);
+  OpenGamePrefs(options.dataDir);
+  return true;
 }
 
 }  // namespace
@@ -73,8 +114,11 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  RegisterRenderTypes();
-  RegisterGameTypes();
-  if (options->mode == Options::Mode::Headless) return RunHeadless(*options);
-  return RunWindow(*options);
+  RegisterTypes();
+  int exitCode = 0;
+  if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
+  exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);
+  // Everything written is on disk before the process ends.
+  if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;
+  return exitCode;
 }

@@ -103,3 +103,137 @@ TEST(FixAnimationPosition, PinsLocalPlacementEveryFrame) {
 
 }  // namespace
 }  // namespace game
+
+#include "fx/destroy_delay.h"
+#include "platform/scene/instance_pool.h"
+
+namespace game {
+namespace {
+
+TEST(DestroyDelay, HandsBackAfterTheDelayAndRestartsOnEveryEnabling) {
+  test::TestWorld t;
+  auto templ = GameObject::CreateDetached("Fx");
+  templ->AddComponent<DestroyDelay>().TimeToDestroy = 1;
+  InstancePool& pool = t.world.GetService<InstancePool>();
+  GameObject& fx = pool.Spawn(*templ);
+  t.StepSeconds(0.5f);
+  // Taken out and put back (as the pool does): the new enabling starts a fresh wait.
+  fx.SetActive(false);
+  fx.SetActive(true);
+  t.StepSeconds(0.9f);
+  EXPECT_TRUE(fx.activeSelf()) << "1.4 s after spawning, 0.9 s after the re-enabling";
+  // Released after its wait plus the pool's restore delay of the same length: 0.5 + 1 + 1 s.
+  t.StepSeconds(1.0f);
+  EXPECT_TRUE(fx.activeSelf());
+  t.StepSeconds(0.2f);
+  EXPECT_FALSE(fx.activeSelf());
+}
+
+}  // namespace
+}  // namespace game
+
+#include "fx/add_force_to.h"
+#include "fx/rigidbody_activator.h"
+#include "platform/physics/physics.h"
+
+namespace game {
+namespace {
+
+TEST(AddForceTo, PushesOnceOppositeToItsForward) {
+  test::TestWorld t;
+  GameObject& o = t.world.CreateGameObject("Piece");
+  o.transform().SetRotation(math::Euler(0, 90, 0));  // forward +X
+  auto& body = o.AddComponent<Rigidbody>();
+  body.useGravity = false;
+  o.AddComponent<SphereCollider>();
+  o.AddComponent<AddForceTo>().force = 100;
+  t.Step(10);
+  const Vec3 v = body.velocity();
+  EXPECT_LT(v.x, -0.5f);
+  EXPECT_NEAR(v.y, 0, 1e-4);
+  EXPECT_NEAR(v.z, 0, 1e-4);
+  const float speed = v.x;
+  t.Step(10);
+  EXPECT_NEAR(body.velocity().x, speed, 1e-4) << "one push, not a steady force";
+}
+
+class Counter : public Behaviour {
+ public:
+  bool InvokeMethod(std::string_view m, const std::string&) override {
+    if (m == "Enter") ++enters;
+    else if (m == "Exit") ++exits;
+    else return false;
+    return true;
+  }
+  int enters = 0, exits = 0;
+};
+
+TEST(RigidbodyActivator, RelaysOnlyEnemiesToTheCallbackLists) {
+  test::TestWorld t;
+  GameObject& sensor = t.world.CreateGameObject("Sensor");
+  sensor.AddComponent<Rigidbody>().isKinematic = true;
+  sensor.AddComponent<BoxCollider>().isTrigger = true;
+  auto& relay = sensor.AddComponent<RigidbodyActivator>();
+  Counter& counter = sensor.AddComponent<Counter>();
+  relay.Collider_Enter.authored.push_back({&counter, "Enter", ""});
+  relay.Collider_Exit.authored.push_back({&counter, "Exit", ""});
+  GameObject& enemy = t.world.CreateGameObject("Enemy");
+  enemy.SetTag("Enemy");
+  enemy.transform().SetPosition({10, 0, 0});
+  enemy.AddComponent<SphereCollider>();
+  GameObject& wall = t.world.CreateGameObject("Wall");
+  wall.SetTag("Wall");
+  wall.transform().SetPosition({-10, 0, 0});
+  wall.AddComponent<SphereCollider>();
+  t.Step();
+  wall.transform().SetPosition({0, 0, 0});
+  t.Step(2);
+  EXPECT_EQ(counter.enters, 0);
+  enemy.transform().SetPosition({0, 0, 0});
+  t.Step(2);
+  enemy.transform().SetPosition({10, 0, 0});
+  t.Step(2);
+  EXPECT_EQ(counter.enters, 1);
+  EXPECT_EQ(counter.exits, 1);
+  relay.Interact();
+  EXPECT_EQ(counter.enters, 2);
+}
+
+}  // namespace
+}  // namespace game
+
+#include "fx/particles_to_transform.h"
+
+namespace game {
+namespace {
+
+TEST(ParticlesToTransform, VelocityGrowsWithAgeAndDistanceAndIsZeroAtTheTarget) {
+  test::TestWorld t;
+  GameObject& cam = t.world.CreateGameObject("Main Camera");
+  GameObject& point = cam.CreateChild("Camera_UI").CreateChild("Point");
+  point.transform().SetPosition({0, 10, 0});
+  GameObject& fx = t.world.CreateGameObject("Coins");
+  auto& ps = fx.AddComponent<ParticleSystem>();
+  ps.simulationSpace = SimulationSpace::World;
+  ps.playOnEnable = false;
+  ps.rateOverTime = 0;
+  auto& pull = fx.AddComponent<ParticlesToTransform>();
+  t.Step();  // starts: finds its effect and the point
+  ASSERT_TRUE(pull.Target);
+  const Particle in[] = {
+      {{0, 0, 0}, {0, 0, 0}, 2.0f, 1.5f, 1, {}},         // age 0.5, 10 below the point
+      {{0, 10, 0}, {1, 1, 1}, 2.0f, 1.0f, 1, {}},        // exactly at the point
+      {{0, 10.000005f, 0}, {1, 1, 1}, 2.0f, 1.0f, 1, {}},  // within 0.00001 of it
+  };
+  ps.SetParticles(in);
+  pull.Update();
+  Particle out[3];
+  ASSERT_EQ(ps.GetParticles(out), 3);
+  EXPECT_NEAR(out[0].velocity.y, 0.5f * 10 * 50, 1e-2);
+  EXPECT_NEAR(out[0].velocity.x, 0, 1e-6);
+  EXPECT_EQ(out[1].velocity, Vec3(0));
+  EXPECT_EQ(out[2].velocity, Vec3(0));
+}
+
+}  // namespace
+}  // namespace game

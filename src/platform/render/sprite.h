@@ -9,21 +9,43 @@
 
 namespace game {
 
+// A region of an atlas in UV units (0..1, origin at the bottom left).
+struct SpriteRect {
+  float x = 0, y = 0, width = 1, height = 1;
+  void Fields(FieldVisitor& v) {
+    v("x", x);
+    v("y", y);
+    v("width", width);
+    v("height", height);
+  }
+};
+
+// Nine-slice borders in pixels of the sprite's natural size; all 0 for a plain stretched image.
+struct SpriteBorder {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  void Fields(FieldVisitor& v) {
+    v("left", left);
+    v("bottom", bottom);
+    v("right", right);
+    v("top", top);
+  }
+};
+
 struct Sprite {
-  std::string name;                 // asset name
-  std::string texture;              // image file under assets/textures/; empty for a solid colour
-  Rgba color{1, 1, 1, 1};           // the solid colour, or a tint of the texture
-  Vec4 uvRect{0, 0, 1, 1};          // x, y, width, height of the region in the atlas, 0..1
-  Vec2 size{100, 100};              // natural size in pixels
-  Vec4 border{0, 0, 0, 0};          // nine-slice borders in pixels: left, bottom, right, top
+  std::string name;        // asset name ("sprite:<name>")
+  std::string texture;     // image file under assets/textures/; empty for a solid colour
+  Rgba color{1, 1, 1, 1};  // the solid colour, or a tint of the texture
+  SpriteRect uv;           // the region of the texture; the whole texture by default
+  Vec2 size{100, 100};     // natural size in pixels
+  SpriteBorder border;
 
   bool solid() const { return texture.empty(); }
 
-  // The authored fields (the name comes from the asset, not the file body).
+  // The authored fields (the name comes from the asset, not from the file body).
   void Fields(FieldVisitor& v) {
     v("texture", texture);
     v("color", color);
-    v("uvRect", uvRect);
+    v("uv", uv);
     v("size", size);
     v("border", border);
   }

@@ -7,6 +7,23 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+DumpAssetNamer gAssetNamer = nullptr;
+
+std::string AssetReference(const void* assetOrObject) {
+  return gAssetNamer ? gAssetNamer(assetOrObject) : std::string();
+}
+
+// A ref to an object outside the dumped hierarchy: a template (or a component of a template's root)
+// reads as the template's reference.
+std::string OutsideReference(const Object& o) {
+  if (std::string ref = AssetReference(&o); !ref.empty()) return ref;
+  if (const auto* c = dynamic_cast<const Component*>(&o)) {
+    const Object& owner = c->gameObject();
+    if (std::string ref = AssetReference(&owner); !ref.empty()) return ref;
+  }
+  return "outside:" + o.name();
+}
+
 Json Vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
 class DumpVisitor final : public FieldVisitor {
@@ -31,11 +48,12 @@ class DumpVisitor final : public FieldVisitor {
     Object* o = ref.Get();
     if (!o) return Put(n, nullptr);
     std::string path = RefPath(*o, _root);
-    Put(n, path.empty() ? "outside:" + o->name() : path);
+    Put(n, path.empty() ? OutsideReference(*o) : path);
   }
   void VisitAsset(std::string_view n, AssetRefBase& a) override {
     if (!a) return Put(n, nullptr);
-    Put(n, a.name());
+    std::string ref = AssetReference(a.untyped());
+    Put(n, ref.empty() ? a.name() : ref);
   }
   void VisitList(std::string_view n, ListField& list) override {
     Json arr = Json::array();
@@ -90,6 +108,8 @@ Json DumpObject(const GameObject& o, const GameObject& root) {
 }
 
 }  // namespace
+
+void SetDumpAssetNamer(DumpAssetNamer namer) { gAssetNamer = namer; }
 
 std::string RefPath(const Object& target, const GameObject& root) {
   const GameObject* go = dynamic_cast<const GameObject*>(&target);

@@ -10,6 +10,11 @@
 
 namespace game {
 
+// Names an asset, or a template object held outside the scene, as content refers to it
+// ("mesh:Box", "template:Enemy"); empty when unknown. The asset registry installs it.
+using DumpAssetNamer = std::string (*)(const void* assetOrObject);
+void SetDumpAssetNamer(DumpAssetNamer namer);
+
 nlohmann::ordered_json DumpHierarchy(const GameObject& root);
 // Fields of one component as a JSON object, refs resolved against `root`.
 nlohmann::ordered_json DumpFields(Component& component, const GameObject& root);

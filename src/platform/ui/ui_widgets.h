@@ -7,12 +7,13 @@
 
 #include "platform/core/asset_ref.h"
 #include "platform/core/math.h"
+// Complete, not forward-declared: AssetRef<Sprite> takes typeid of it, which clang requires.
+#include "platform/render/sprite.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/callback_list.h"
 
 namespace game {
 
-struct Sprite;  // an image region of an atlas, defined by the renderer's asset side
 
 enum class TextAlign { Left, Center, Right };
 template <>

@@ -1,0 +1,86 @@
+#include "platform/analytics/analytics.h"
+
+#include <chrono>
+#include <ctime>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/prefs/data_folder.h"
+#include "platform/prefs/prefs.h"
+
+namespace game {
+namespace {
+
+std::function<std::int64_t()>& Clock() {
+  static std::function<std::int64_t()> clock;
+  return clock;
+}
+
+std::int64_t NowMs() {
+  if (Clock()) return Clock()();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string IsoTime(std::int64_t ms) {
+  std::int64_t seconds = ms / 1000, rest = ms % 1000;
+  if (rest < 0) rest += 1000, --seconds;
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  return fmt::format("{}.{:03}Z", buf, rest);
+}
+
+void Append(std::string_view name, const nlohmann::ordered_json& data) {
+  Prefs::Store().AppendEvent(NowMs(), name, data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace
+
+void Analytics::GameStarted(std::string_view level) { Append("GameStarted", {{"level", level}}); }
+
+void Analytics::GameFinished(bool success, int score, std::string_view level) {
+  Append("GameFinished", {{"success", success}, {"score", score}, {"level", level}});
+}
+
+std::size_t Analytics::Deliver(AnalyticsSink& sink) {
+  PrefStore& store = Prefs::Store();
+  const auto& queued = store.events();
+  if (queued.empty()) return 0;
+  const std::vector<StoredEvent> batch(queued.begin(), queued.end());
+  const std::size_t accepted = std::min(sink.Upload(batch), batch.size());
+  if (accepted > 0) store.RemoveEventsThrough(batch[accepted - 1].id);
+  return accepted;
+}
+
+void Analytics::SetClock(std::function<std::int64_t()> nowMs) { Clock() = std::move(nowMs); }
+
+std::string Analytics::JsonLine(const StoredEvent& event) {
+  nlohmann::ordered_json line = {{"id", event.id}, {"time", IsoTime(event.timeMs)}, {"event", event.name}};
+  auto data = nlohmann::ordered_json::parse(event.data, nullptr, false);
+  if (data.is_object()) {
+    for (auto& [key, value] : data.items()) line[key] = value;
+  } else {
+    line["data"] = event.data;  // not written by this game; shown as it is stored
+  }
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+int PrintAnalytics(std::string_view dataDirOption, std::FILE* out, std::FILE* err) {
+  const std::filesystem::path file = ResolveDataFolder(dataDirOption) / PrefStore::kFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return 0;
+  std::string error;
+  auto store = PrefStore::OpenExisting(file, error);
+  if (!store) {
+    std::fprintf(err, "game: cannot read the analytics queue: %s\n", error.c_str());
+    return 1;
+  }
+  for (const StoredEvent& e : store->events()) std::fprintf(out, "%s\n", Analytics::JsonLine(e).c_str());
+  std::fflush(out);
+  return 0;
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// SkinnedMeshRenderer: draws a skinned mesh deformed by a list of bone transforms (ordinary child
+// objects of the character). Skin matrix i = bones[i]'s world matrix × sharedMesh.bindPoses[i];
+// the renderer uploads them and skins on the GPU, up to four bones a vertex. SkinVertex is the
+// same sum on the CPU, for bounds, picking and tests.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/core/asset_ref.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/component.h"
+#include "platform/scene/transform.h"
+
+namespace game {
+
+class SkinnedMeshRenderer final : public Component {
+ public:
+  AssetRef<Mesh> sharedMesh;          // shared with every renderer showing it; never copied
+  std::vector<Ref<Transform>> bones;  // parallel to sharedMesh's bindPoses
+  Ref<Transform> rootBone;            // the skeleton's root; bounds are taken around it
+  AssetRef<Material> sharedMaterial;  // the material asset, shared
+  bool enabled = true;                // drawn when enabled and its object is active
+
+  // This renderer's own material, copied from sharedMaterial (or a default) on first use, so that
+  // tinting it leaves other renderers alone. Valid for the renderer's life.
+  Material& material();
+  // What is drawn: the own material once made, else the shared one, else null.
+  const Material* drawnMaterial() const;
+  bool hasOwnMaterial() const { return _ownMaterial.has_value(); }
+
+  // Points `bones` at the objects below `root` named as sharedMesh's bones (after a mesh swap
+  // with another bone order). Bones not found are left none and logged.
+  void BindBones(Transform& root);
+  // Fills `out` with one skin matrix per bind pose (world space). A missing bone gives the
+  // renderer's own world matrix, so its vertices stay with the renderer.
+  void ComputeSkinMatrices(std::vector<Mat4>& out) const;
+  // A vertex position and normal deformed by `skin` matrices (weights summing to 1; a vertex
+  // with all weights 0 is taken as bound to bone 0).
+  static Vec3 SkinPosition(const MeshVertex& v, std::span<const Mat4> skin);
+  static Vec3 SkinNormal(const MeshVertex& v, std::span<const Mat4> skin);
+
+  void Fields(FieldVisitor& v) override {
+    v("sharedMesh", sharedMesh);
+    v("bones", bones);
+    v("rootBone", rootBone);
+    v("sharedMaterial", sharedMaterial);
+    v("enabled", enabled);
+  }
+
+ private:
+  std::optional<Material> _ownMaterial;
+};
+
+}  // namespace game

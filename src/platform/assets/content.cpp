@@ -1,0 +1,99 @@
+#include "platform/assets/content.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/assets/hierarchy_loader.h"
+#include "platform/core/log.h"
+#include "platform/core/project_settings.h"
+#include "platform/scene/world.h"
+
+namespace game {
+namespace {
+
+bool HasProject(const std::filesystem::path& dir) {
+  std::error_code ec;
+  return !dir.empty() && std::filesystem::is_regular_file(dir / "project.json", ec);
+}
+
+// Reads and builds scenes/<name>.json; nullopt when it is missing or broken.
+std::optional<std::vector<std::unique_ptr<GameObject>>> BuildScene(std::string_view name, Assets& assets) {
+  const std::string shown = "scenes/" + std::string(name) + ".json";
+  const std::filesystem::path path = assets.directory() / shown;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    assets.errors().Add(shown, "", "missing: no scene named \"" + std::string(name) + "\"");
+    return std::nullopt;
+  }
+  auto doc = ReadJsonFile(path, shown, assets.errors());
+  if (!doc) return std::nullopt;
+  AssetLoadContext context(assets, assets.errors(), shown);
+  return LoadSceneObjects(*doc, context);
+}
+
+}  // namespace
+
+std::filesystem::path FindAssetsDir(const std::filesystem::path& executablePath, std::string_view overrideDir) {
+  if (!overrideDir.empty()) return std::filesystem::path(overrideDir);
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::weakly_canonical(executablePath, ec);
+  if (ec) exe = executablePath;
+  if (const auto beside = exe.parent_path() / "assets"; HasProject(beside)) return beside;
+  if (const std::filesystem::path source = GAME_SOURCE_ASSETS_DIR; HasProject(source)) return source;
+  return {};
+}
+
+bool LoadContent(const std::filesystem::path& dir, Assets& assets) {
+  const bool ok = assets.LoadAll(dir);
+  if (ok)
+    Log::InfoF("content: {} meshes, {} materials, {} sprites, {} templates, {} levels from {}", assets.Count("mesh"),
+               assets.Count("material"), assets.Count("sprite"), assets.Count("template"), assets.Count("level"),
+               dir.string());
+  return ok;
+}
+
+bool LoadScene(World& world, std::string_view name, Assets& assets) {
+  auto objects = BuildScene(name, assets);
+  if (!objects) {
+    Log::ErrorF("scene \"{}\" could not be loaded", name);
+    return false;
+  }
+  for (auto& object : *objects) world.Adopt(std::move(object));
+  world.NotifySceneLoaded();
+  return true;
+}
+
+bool LoadFirstScene(World& world, std::string_view sceneOverride, Assets& assets) {
+  const std::string name = sceneOverride.empty() ? ProjectSettings::Get().firstScene : std::string(sceneOverride);
+  return LoadScene(world, name, assets);
+}
+
+int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& assets) {
+  // The lines are printed below, once each; the log's own stderr copy is held back meanwhile.
+  LogCapture quiet(true);
+  assets.LoadAll(dir);
+  std::vector<std::filesystem::path> scenes;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir / "scenes", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".json") scenes.push_back(it->path());
+  std::sort(scenes.begin(), scenes.end());
+  const std::string first = ProjectSettings::Get().firstScene;
+  bool firstFound = false;
+  for (const auto& scene : scenes) {
+    const std::string stem = scene.stem().string();
+    firstFound |= stem == first;
+    BuildScene(stem, assets);
+  }
+  if (!firstFound) BuildScene(first, assets);  // reports the missing first scene
+  for (const ContentError& e : assets.errors().all()) std::fprintf(out, "%s\n", e.Line().c_str());
+  const std::size_t count = assets.errors().count();
+  if (count == 0)
+    std::fprintf(out, "content OK: %s (%zu scenes, %zu templates, %zu levels)\n", dir.string().c_str(), scenes.size(),
+                 assets.Count("template"), assets.Count("level"));
+  else
+    std::fprintf(out, "content: %zu error%s in %s\n", count, count == 1 ? "" : "s", dir.string().c_str());
+  return count == 0 ? 0 : 1;
+}
+
+}  // namespace game

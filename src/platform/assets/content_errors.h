@@ -1,0 +1,80 @@
+#pragma once
+// ContentErrors: the problems found while loading content files. Each is written to the log as one
+// line naming the file (relative to the assets folder), the JSON pointer and what was expected:
+//
+//   templates/enemy.json#/children/3/components/1/RadiusRange: expected a number, got the string "2"
+//
+// AssetLoadContext is what a loader gets: the file being read, where to report, and the registry
+// to resolve references against.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+using Json = nlohmann::ordered_json;
+
+class Assets;
+
+struct ContentError {
+  std::string file;     // relative to the assets folder ("templates/enemy.json")
+  std::string pointer;  // JSON pointer into the file; empty for the whole file
+  std::string message;  // what was expected, and what was found
+  // "file#pointer: message", or "file: message" for the whole file.
+  std::string Line() const;
+};
+
+class ContentErrors {
+ public:
+  // Records an error and writes its line to the log.
+  void Add(std::string file, std::string pointer, std::string message);
+  const std::vector<ContentError>& all() const { return _errors; }
+  std::size_t count() const { return _errors.size(); }
+  bool empty() const { return _errors.empty(); }
+  void Clear() { _errors.clear(); }
+
+ private:
+  std::vector<ContentError> _errors;
+};
+
+// "/a" + "b/c" -> "/a/b~1c" (JSON pointer escaping).
+std::string JsonPointerAppend(std::string_view pointer, std::string_view token);
+std::string JsonPointerAppend(std::string_view pointer, std::size_t index);
+// How a JSON value reads in a message: "the string \"x\"", "the number 2", "null", ...
+std::string JsonKindName(const Json& value);
+// The text of a JSON value for a message, shortened to about 40 characters.
+std::string JsonShortText(const Json& value);
+
+// Reads and parses a content file; null, with one error for `shownName`, when it cannot be read or
+// is not valid JSON (the error gives the line and column).
+std::unique_ptr<Json> ReadJsonFile(const std::filesystem::path& path, const std::string& shownName,
+                                   ContentErrors& errors);
+
+// What one loader call needs: the file, the error sink and the registry. Lives for one file.
+class AssetLoadContext {
+ public:
+  AssetLoadContext(Assets& assets, ContentErrors& errors, std::string file)
+      : _assets(assets), _errors(errors), _file(std::move(file)) {}
+
+  Assets& assets() const { return _assets; }
+  const std::string& file() const { return _file; }
+  // Reports an error at `pointer` of this file.
+  void Error(std::string_view pointer, std::string message);
+  // "expected <what>, got <the value>" at `pointer`.
+  void Expected(std::string_view pointer, std::string_view what, const Json& got);
+  // Errors reported through this context so far.
+  int errorCount() const { return _count; }
+
+ private:
+  Assets& _assets;
+  ContentErrors& _errors;
+  std::string _file;
+  int _count = 0;
+};
+
+}  // namespace game

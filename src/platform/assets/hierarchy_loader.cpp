@@ -1,0 +1,269 @@
+#include "platform/assets/hierarchy_loader.h"
+
+#include <array>
+
+#include "platform/assets/field_reader.h"
+#include "platform/core/project_settings.h"
+
+namespace game {
+namespace {
+
+constexpr std::array<std::string_view, 9> kObjectKeys = {"name",     "tag",   "layer",      "active",  "position",
+                                                         "rotation", "scale", "components", "children"};
+constexpr std::array<std::string_view, 2> kComponentKeys = {"type", "enabled"};
+
+// Builds the objects of one file in two passes: values while the objects are made, then the
+// references, once every object they may name exists.
+class HierarchyBuilder final : public RefResolver {
+ public:
+  explicit HierarchyBuilder(AssetLoadContext& context) : _context(context) {}
+
+  // `roots` are the objects that "@Name/..." starts from; `fileRoot` is what "@" alone names.
+  void SetRoots(std::vector<GameObject*> roots, GameObject* fileRoot) {
+    _roots = std::move(roots);
+    _fileRoot = fileRoot;
+  }
+
+  void BuildObject(const Json& node, const std::string& pointer, GameObject& object) {
+    if (!node.is_object()) return _context.Expected(pointer, "an object", node);
+    for (const auto& [key, value] : node.items())
+      if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end())
+        _context.Error(JsonPointerAppend(pointer, key), "unknown key \"" + key + "\" of an object");
+    ReadName(node, pointer, object);
+    ReadTagAndLayer(node, pointer, object);
+    ReadPlacement(node, pointer, object);
+    if (auto it = node.find("components"); it != node.end())
+      ReadComponents(*it, JsonPointerAppend(pointer, "components"), object);
+    if (auto it = node.find("children"); it != node.end())
+      ReadChildren(*it, JsonPointerAppend(pointer, "children"), object);
+  }
+
+  void ReadChildren(const Json& list, const std::string& pointer, GameObject& parent) {
+    if (!list.is_array()) return _context.Expected(pointer, "an array of objects", list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      GameObject& child = parent.CreateChild("GameObject");
+      BuildObject(list[i], JsonPointerAppend(pointer, i), child);
+    }
+  }
+
+  // The second pass: every reference of every component read in the first.
+  void ResolveReferences() {
+    for (const Pending& p : _pending) {
+      FieldReadOptions options;
+      options.pass = ReadPass::Refs;
+      options.resolver = this;
+      options.reserved = kComponentKeys;
+      options.owner = p.component->type().name;
+      Component& component = *p.component;
+      detail::RecordFieldOf<Component> record(component);
+      ReadFields(record, *p.json, p.pointer, _context, options);
+    }
+  }
+
+  Object* Resolve(std::string_view path, const RefField& ref, std::string& error) const override {
+    std::string_view rest = path.substr(1);
+    std::string_view typeName;
+    if (auto hash = rest.rfind('#'); hash != std::string_view::npos) {
+      typeName = rest.substr(hash + 1);
+      rest = rest.substr(0, hash);
+    }
+    GameObject* object = FindPath(rest);
+    if (!object) {
+      error = "no object at \"@" + std::string(rest) + "\" in this file";
+      return nullptr;
+    }
+    const std::string target = DemangledTypeName(ref.TargetType());
+    Object* found = nullptr;
+    if (!typeName.empty()) {
+      for (std::size_t i = 0; i < object->componentCount() && !found; ++i)
+        if (object->componentAt(i).type().name == typeName) found = &object->componentAt(i);
+      if (!found) {
+        error = "no " + std::string(typeName) + " component on \"@" + std::string(rest) + "\"";
+        return nullptr;
+      }
+    } else if (ref.Accepts(object)) {
+      found = object;
+    } else {
+      for (std::size_t i = 0; i < object->componentCount() && !found; ++i)
+        if (ref.Accepts(&object->componentAt(i))) found = &object->componentAt(i);
+    }
+    if (!found || !ref.Accepts(found)) {
+      error = "expected a reference to a " + target + ", \"" + std::string(path) + "\" is not one";
+      return nullptr;
+    }
+    return found;
+  }
+
+ private:
+  struct Pending {
+    Component* component;
+    const Json* json;
+    std::string pointer;
+  };
+
+  GameObject* FindPath(std::string_view path) const {
+    if (path.empty()) return _fileRoot;
+    GameObject* at = nullptr;
+    while (!path.empty()) {
+      const auto slash = path.find('/');
+      const std::string_view segment = path.substr(0, slash);
+      GameObject* next = nullptr;
+      if (!at) {
+        for (GameObject* r : _roots)
+          if (r->name() == segment) {
+            next = r;
+            break;
+          }
+      } else {
+        for (std::size_t i = 0; i < at->childCount() && !next; ++i)
+          if (at->child(i).name() == segment) next = &at->child(i);
+      }
+      if (!next) return nullptr;
+      at = next;
+      path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return at;
+  }
+
+  void ReadName(const Json& node, const std::string& pointer, GameObject& object) {
+    auto it = node.find("name");
+    if (it == node.end()) return;
+    if (!it->is_string() || it->get_ref<const std::string&>().empty())
+      return _context.Expected(JsonPointerAppend(pointer, "name"), "a non-empty name", *it);
+    object.SetName(it->get<std::string>());
+  }
+
+  void ReadTagAndLayer(const Json& node, const std::string& pointer, GameObject& object) {
+    const ProjectSettings& settings = ProjectSettings::Get();
+    if (auto it = node.find("tag"); it != node.end()) {
+      if (it->is_string() && settings.HasTag(it->get<std::string>()))
+        object.SetTag(it->get<std::string>());
+      else
+        _context.Expected(JsonPointerAppend(pointer, "tag"), "a tag from project.json", *it);
+    }
+    if (auto it = node.find("layer"); it != node.end()) {
+      const auto layer = it->is_string() ? settings.LayerIndex(it->get<std::string>()) : std::nullopt;
+      if (layer)
+        object.SetLayer(*layer);
+      else
+        _context.Expected(JsonPointerAppend(pointer, "layer"), "a layer name from project.json", *it);
+    }
+    if (auto it = node.find("active"); it != node.end()) {
+      if (it->is_boolean())
+        object.SetActive(it->get<bool>());
+      else
+        _context.Expected(JsonPointerAppend(pointer, "active"), "true or false", *it);
+    }
+  }
+
+  // Placement goes through the reader so that vectors and Euler angles read like fields.
+  struct Placement {
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    void Fields(FieldVisitor& v) {
+      v("position", position);
+      v("rotation", rotation);
+      v("scale", scale);
+    }
+  };
+
+  void ReadPlacement(const Json& node, const std::string& pointer, GameObject& object) {
+    Transform& t = object.transform();
+    Placement p{t.localPosition(), t.localRotation(), t.localScale()};
+    // Only the three placement keys are read here; BuildObject checks the object's keys.
+    FieldReadOptions options;
+    options.pass = ReadPass::Values;
+    options.reportUnknownKeys = false;
+    ReadFieldsOf(p, node, pointer, _context, options);
+    t.SetLocalPosition(p.position);
+    t.SetLocalRotation(p.rotation);
+    t.SetLocalScale(p.scale);
+  }
+
+  void ReadComponents(const Json& list, const std::string& pointer, GameObject& object) {
+    if (!list.is_array()) return _context.Expected(pointer, "an array of components", list);
+    for (std::size_t i = 0; i < list.size(); ++i) ReadComponent(list[i], JsonPointerAppend(pointer, i), object);
+  }
+
+  void ReadComponent(const Json& node, const std::string& pointer, GameObject& object) {
+    if (!node.is_object()) return _context.Expected(pointer, "a component object with a \"type\"", node);
+    auto typeIt = node.find("type");
+    if (typeIt == node.end() || !typeIt->is_string())
+      return _context.Expected(JsonPointerAppend(pointer, "type"), "a component type name",
+                               typeIt == node.end() ? Json() : *typeIt);
+    const std::string typeName = typeIt->get<std::string>();
+    const ComponentType* type = typeName == "Transform" ? nullptr : ComponentTypes::Find(typeName);
+    if (!type || !type->create)
+      return _context.Error(JsonPointerAppend(pointer, "type"), "unknown component type \"" + typeName + "\"");
+    Component* component = object.AddComponent(*type);
+    if (!component) return;
+    if (auto it = node.find("enabled"); it != node.end()) {
+      auto* behaviour = dynamic_cast<Behaviour*>(component);
+      if (!it->is_boolean() || !behaviour)
+        _context.Expected(JsonPointerAppend(pointer, "enabled"),
+                          behaviour ? "true or false" : "no \"enabled\" (not a behaviour)", *it);
+      else
+        behaviour->SetEnabled(it->get<bool>());
+    }
+    FieldReadOptions options;
+    options.pass = ReadPass::Values;
+    options.reserved = kComponentKeys;
+    options.owner = type->name;
+    detail::RecordFieldOf<Component> record(*component);
+    ReadFields(record, node, pointer, _context, options);
+    _pending.push_back({component, &node, pointer});
+  }
+
+  AssetLoadContext& _context;
+  std::vector<GameObject*> _roots;
+  GameObject* _fileRoot = nullptr;
+  std::vector<Pending> _pending;
+};
+
+}  // namespace
+
+std::unique_ptr<GameObject> LoadHierarchy(const Json& file, AssetLoadContext& context, const std::string& defaultName) {
+  const int errorsBefore = context.errorCount();
+  auto root = GameObject::CreateDetached(defaultName);
+  HierarchyBuilder builder(context);
+  builder.BuildObject(file, "", *root);
+  std::vector<GameObject*> roots;
+  for (std::size_t i = 0; i < root->childCount(); ++i) roots.push_back(&root->child(i));
+  builder.SetRoots(std::move(roots), root.get());
+  builder.ResolveReferences();
+  if (context.errorCount() != errorsBefore) return nullptr;
+  return root;
+}
+
+std::optional<std::vector<std::unique_ptr<GameObject>>> LoadSceneObjects(const Json& file, AssetLoadContext& context) {
+  const int errorsBefore = context.errorCount();
+  if (!file.is_object()) {
+    context.Expected("", "a scene object with \"children\"", file);
+    return std::nullopt;
+  }
+  for (const auto& [key, value] : file.items())
+    if (key != "name" && key != "children")
+      context.Error(JsonPointerAppend("", key),
+                    "unknown key \"" + key + "\" of a scene (a scene holds \"name\" and \"children\")");
+  std::vector<std::unique_ptr<GameObject>> objects;
+  std::vector<GameObject*> roots;
+  HierarchyBuilder builder(context);
+  if (auto it = file.find("children"); it != file.end()) {
+    if (!it->is_array()) {
+      context.Expected("/children", "an array of objects", *it);
+    } else {
+      for (std::size_t i = 0; i < it->size(); ++i) {
+        objects.push_back(GameObject::CreateDetached("GameObject"));
+        roots.push_back(objects.back().get());
+        builder.BuildObject((*it)[i], JsonPointerAppend("/children", i), *objects.back());
+      }
+    }
+  }
+  builder.SetRoots(std::move(roots), nullptr);
+  builder.ResolveReferences();
+  if (context.errorCount() != errorsBefore) return std::nullopt;
+  return objects;
+}
+
+}  // namespace game

@@ -1,0 +1,863 @@
+// PhysicsEngine: Bullet world set-up · registration and binding · sync · step and write-back ·
+// contacts · queries.
+
+#include "platform/physics/detail/physics_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/core/project_settings.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/game_object.h"
+
+namespace game::detail {
+namespace {
+
+// What a Bullet object stands for: user index 1 = one collider, 2 = a rigid body; user index 2 is
+// the slot.
+constexpr int kOwnCollider = 1, kBodyObject = 2;
+// Rays and sweeps longer than this are cut for the broadphase (metres).
+constexpr float kFarDistance = 1e5f;
+// The broadphase's bounds may end exactly on a surface, and its tests are strict: candidate searches
+// reach this much further (metres); the exact test then applies the real limits.
+constexpr float kBroadphaseSlack = 1e-3f;
+
+btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+btQuaternion ToBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform Pose(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// The pose of a shape's Bullet object: its centre, turned so that a capsule's Y axis is its axis.
+btTransform ShapePose(const WorldShape& s, const ShapeDesc& d) {
+  Quat q = s.rotation;
+  if (d.kind == ShapeKind::Capsule) q = q * CapsuleAxisRotation(std::clamp(d.axis, 0, 2));
+  return Pose(s.center, q);
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s) {
+  switch (s.kind) {
+    case ShapeKind::Box: {
+      auto box = std::make_unique<btBoxShape>(ToBt(glm::max(s.halfExtents, Vec3(1e-4f))));
+      box->setMargin(std::min(kBoxMargin, std::max(1e-4f, glm::min(s.halfExtents.x, glm::min(s.halfExtents.y, s.halfExtents.z)))));
+      return box;
+    }
+    case ShapeKind::Sphere: return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+    case ShapeKind::Capsule:
+      return std::make_unique<btCapsuleShape>(std::max(s.radius, 1e-4f), std::max(2 * s.halfSegment, 0.0f));
+  }
+  return nullptr;
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
+         std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1) < 1e-7f;
+}
+
+// Narrowphase hook: pairs the filter let in earlier are checked again each step, so that a layer
+// change or a new trigger flag counts; a refused pair loses its stale contact points.
+struct Dispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  PhysicsEngine* engine = nullptr;
+};
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto& d = static_cast<Dispatcher&>(dispatcher);
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!d.engine->MayPair(a, b)) {
+    if (pair.m_algorithm) d.engine->ClearManifolds(pair.m_algorithm);
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// The broadphase adds a pair once, when two bounds begin to overlap, so it may only refuse pairs
+// that can never contact: two colliders without rigid bodies (a collider that gains or loses a body
+// gets a new Bullet object). Everything that can change (layers, triggers, body kinds) is decided
+// per step in NearCallback.
+struct PairFilter : btOverlapFilterCallback {
+  const PhysicsEngine* engine = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return engine->CouldEverPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                 static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- Bullet world set-up
+
+struct PhysicsEngine::Bullet {
+  btDefaultCollisionConfiguration configuration;
+  Dispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  PairFilter filter;
+  btManifoldArray manifolds;
+};
+
+PhysicsEngine::PhysicsEngine() : _bt(std::make_unique<Bullet>()) {
+  _bt->dispatcher.engine = this;
+  _bt->dispatcher.setNearCallback(NearCallback);
+  _bt->filter.engine = this;
+  _bt->world.getPairCache()->setOverlapFilterCallback(&_bt->filter);
+  _bt->world.setGravity(ToBt(PhysicsWorld::kGravity));
+  // Static colliders sleep and are re-bounded only when they move (see PlaceOwnObject).
+  _bt->world.setForceUpdateAllAabbs(false);
+  _colliders.reserve(256);
+  _bodies.reserve(64);
+  _pairs.reserve(256);
+  _previousPairs.reserve(256);
+  _events.reserve(256);
+  _targets.reserve(32);
+  _overlapScratch.reserve(256);
+}
+
+PhysicsEngine::~PhysicsEngine() {
+  for (auto& j : _joints)
+    if (j.constraint) _bt->world.removeConstraint(j.constraint.get());
+  for (auto& c : _colliders)
+    if (c.object) _bt->world.removeCollisionObject(c.object.get());
+  for (auto& b : _bodies)
+    if (b.body) _bt->world.removeRigidBody(b.body.get());
+}
+
+// ---------------------------------------------------------------- registration and binding
+
+int PhysicsEngine::AddCollider(Collider& c) {
+  int ci;
+  if (!_freeColliders.empty()) {
+    ci = _freeColliders.back();
+    _freeColliders.pop_back();
+  } else {
+    ci = static_cast<int>(_colliders.size());
+    _colliders.emplace_back();
+  }
+  ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+  e.collider = &c;
+  e.transform = &c.transform();
+  e.order = c.GetInstanceID();
+  e.desc = c.Describe();
+  ++_liveColliders;
+  c._handle.index = ci;
+  Bind(ci);
+  _fresh.emplace_back(ci, e.generation);
+  return ci;
+}
+
+void PhysicsEngine::RemoveCollider(int ci) {
+  ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+  Unbind(ci);
+  e.collider->_handle.index = -1;
+  e.collider = nullptr;
+  e.transform = nullptr;
+  ++e.generation;
+  --_liveColliders;
+  _freeColliders.push_back(ci);
+}
+
+int PhysicsEngine::NearestBody(const Collider& c) const {
+  for (const GameObject* o = &c.gameObject(); o; o = o->parent())
+    for (std::size_t i = 0; i < o->componentCount(); ++i)
+      if (auto* rb = dynamic_cast<Rigidbody*>(&o->componentAt(i)); rb && rb->_handle.valid()) return rb->_handle.index;
+  return -1;
+}
+
+void PhysicsEngine::Bind(int ci) {
+  ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+  const Transform& t = *e.transform;
+  e.placedScale = t.lossyScale();
+  e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
+  e.syncedChange = t.changeCount();
+  e.btShape = MakeShape(e.shape);
+  e.body = NearestBody(*e.collider);
+  e.child = -1;
+  if (e.body >= 0) SyncBody(e.body, false);  // the offset below needs the body's current pose
+  if (e.body >= 0 && !e.desc.isTrigger) {
+    BodyEntry& b = _bodies[static_cast<std::size_t>(e.body)];
+    const btTransform local = b.body->getWorldTransform().inverse() * ShapePose(e.shape, e.desc);
+    e.child = b.compound->getNumChildShapes();
+    b.compound->addChildShape(local, e.btShape.get());
+    b.children.push_back(ci);
+    RefreshBody(e.body, true);
+    return;
+  }
+  e.object = std::make_unique<btCollisionObject>();
+  e.object->setCollisionShape(e.btShape.get());
+  e.object->setUserIndex(kOwnCollider);
+  e.object->setUserIndex2(ci);
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (e.desc.isTrigger) {
+    flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (e.body >= 0) {
+      flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      _bodies[static_cast<std::size_t>(e.body)].triggers.push_back(ci);
+    }
+  }
+  e.object->setCollisionFlags(flags);
+  // A static solid collider sleeps: Bullet then skips its bounds each step and its pairs with
+  // sleeping bodies. A trigger stays awake so that resting bodies are still seen inside it.
+  e.object->setActivationState(e.desc.isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  e.object->setWorldTransform(ShapePose(e.shape, e.desc));
+  _bt->world.addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsEngine::Unbind(int ci) {
+  ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+  if (e.child >= 0) {
+    BodyEntry& b = _bodies[static_cast<std::size_t>(e.body)];
+    // Bullet moves the last child into the freed place; mirror that.
+    b.compound->removeChildShapeByIndex(e.child);
+    const int last = b.children.back();
+    b.children[static_cast<std::size_t>(e.child)] = last;
+    b.children.pop_back();
+    if (last != ci) _colliders[static_cast<std::size_t>(last)].child = e.child;
+    e.child = -1;
+    RefreshBody(e.body, true);
+  } else if (e.object) {
+    _bt->world.removeCollisionObject(e.object.get());
+    e.object.reset();
+    if (e.body >= 0) std::erase(_bodies[static_cast<std::size_t>(e.body)].triggers, ci);
+  }
+  e.body = -1;
+  e.btShape.reset();
+}
+
+void PhysicsEngine::Rebind(int ci) {
+  Unbind(ci);
+  Bind(ci);
+}
+
+void PhysicsEngine::RebindSubtree(Transform& root) {
+  _subtreeScratch.clear();
+  root.gameObject().GetComponentsInChildren(_subtreeScratch, true);
+  for (Collider* c : _subtreeScratch)
+    if (c->_handle.valid() && _colliders[static_cast<std::size_t>(c->_handle.index)].body != NearestBody(*c))
+      Rebind(c->_handle.index);
+}
+
+int PhysicsEngine::AddBody(Rigidbody& rb) {
+  int bi;
+  if (!_freeBodies.empty()) {
+    bi = _freeBodies.back();
+    _freeBodies.pop_back();
+  } else {
+    bi = static_cast<int>(_bodies.size());
+    _bodies.emplace_back();
+  }
+  BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
+  b.rigidbody = &rb;
+  b.transform = &rb.transform();
+  b.depth = 0;
+  for (const GameObject* o = rb.gameObject().parent(); o; o = o->parent()) ++b.depth;
+  b.compound = std::make_unique<btCompoundShape>(true, 4);
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound.get());
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserIndex(kBodyObject);
+  b.body->setUserIndex2(bi);
+  b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  b.body->setWorldTransform(Pose(b.transform->position(), b.transform->rotation()));
+  b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+  b.syncedChange = b.transform->changeCount();
+  b.mass = rb.mass;
+  b.kinematic = rb.isKinematic;
+  b.gravity = rb.useGravity;
+  b.drag = rb.drag;
+  b.angularDrag = rb.angularDrag;
+  ConfigureBody(b);
+  _bt->world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  ++_liveBodies;
+  rb._handle.index = bi;
+  const auto at = std::upper_bound(_writeOrder.begin(), _writeOrder.end(), b.depth,
+                                   [&](int depth, int other) { return depth < _bodies[static_cast<std::size_t>(other)].depth; });
+  _writeOrder.insert(at, bi);
+  RebindSubtree(rb.transform());
+  _jointsPending = true;
+  _freshBodies.emplace_back(bi, b.generation);
+  return bi;
+}
+
+void PhysicsEngine::RemoveBody(int bi) {
+  BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
+  DetachJointsOf(bi);
+  Rigidbody* rb = b.rigidbody;
+  rb->_handle.index = -1;  // its colliders now look past it
+  RebindSubtree(rb->transform());
+  // Colliders that moved away under another parent meanwhile still point here.
+  for (auto& e : _colliders)
+    if (e.collider && e.body == bi) Rebind(static_cast<int>(&e - _colliders.data()));
+  _bt->world.removeRigidBody(b.body.get());
+  b.body.reset();
+  b.compound.reset();
+  b.children.clear();
+  b.triggers.clear();
+  b.rigidbody = nullptr;
+  b.transform = nullptr;
+  ++b.generation;
+  --_liveBodies;
+  std::erase(_writeOrder, bi);
+  _freeBodies.push_back(bi);
+}
+
+void PhysicsEngine::ConfigureBody(BodyEntry& b) {
+  btRigidBody& body = *b.body;
+  if (b.kinematic) {
+    body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                           ~btCollisionObject::CF_STATIC_OBJECT);
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    const float mass = std::max(b.mass, 0.001f);
+    btVector3 inertia(0, 0, 0);
+    if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+    body.setMassProps(mass, inertia);
+    body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);
+  }
+  body.updateInertiaTensor();
+  body.setGravity(b.gravity && !b.kinematic ? ToBt(PhysicsWorld::kGravity) : btVector3(0, 0, 0));
+  body.setDamping(std::clamp(b.drag, 0.0f, 1.0f), std::clamp(b.angularDrag, 0.0f, 1.0f));
+}
+
+void PhysicsEngine::RefreshBody(int bi, bool shapeChanged) {
+  BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
+  if (shapeChanged) {
+    b.compound->recalculateLocalAabb();
+    if (!b.kinematic) ConfigureBody(b);
+    if (btBroadphaseProxy* proxy = b.body->getBroadphaseHandle())
+      _bt->world.getPairCache()->cleanProxyFromPairs(proxy, &_bt->dispatcher);
+  }
+  if (b.body->getBroadphaseHandle()) _bt->world.updateSingleAabb(b.body.get());
+}
+
+int PhysicsEngine::AddJoint(Joint& j) {
+  int ji;
+  if (!_freeJoints.empty()) {
+    ji = _freeJoints.back();
+    _freeJoints.pop_back();
+  } else {
+    ji = static_cast<int>(_joints.size());
+    _joints.emplace_back();
+  }
+  _joints[static_cast<std::size_t>(ji)].joint = &j;
+  j._handle.index = ji;
+  _jointsPending = true;
+  return ji;
+}
+
+void PhysicsEngine::RemoveJoint(int ji) {
+  JointEntry& j = _joints[static_cast<std::size_t>(ji)];
+  if (j.constraint) _bt->world.removeConstraint(j.constraint.get());
+  j.constraint.reset();
+  j.joint->_handle.index = -1;
+  j.joint = nullptr;
+  _freeJoints.push_back(ji);
+}
+
+void PhysicsEngine::DetachJointsOf(int bi) {
+  for (auto& j : _joints)
+    if (j.constraint && (j.bodyA == bi || j.bodyB == bi)) {
+      _bt->world.removeConstraint(j.constraint.get());
+      j.constraint.reset();
+      _jointsPending = true;
+    }
+}
+
+int PhysicsEngine::activeJointCount() const {
+  return static_cast<int>(std::count_if(_joints.begin(), _joints.end(), [](const JointEntry& j) { return j.constraint != nullptr; }));
+}
+
+btTypedConstraint* PhysicsEngine::Constraint(int ji) const {
+  return ji >= 0 ? _joints[static_cast<std::size_t>(ji)].constraint.get() : nullptr;
+}
+
+Rigidbody* PhysicsEngine::BodyOf(int ci) const {
+  const int bi = _colliders[static_cast<std::size_t>(ci)].body;
+  return bi >= 0 ? _bodies[static_cast<std::size_t>(bi)].rigidbody : nullptr;
+}
+
+void PhysicsEngine::BuildPendingJoints() {
+  if (!_jointsPending) return;
+  _jointsPending = false;
+  for (auto& j : _joints)
+    if (j.joint && !j.constraint && !BuildJoint(j)) _jointsPending = true;
+}
+
+// The joint's frame in world space: the pivot, and a basis whose X axis (cone twist) and Z axis
+// (hinge) is the joint's axis.
+bool PhysicsEngine::BuildJoint(JointEntry& j) {
+  Joint& joint = *j.joint;
+  const Rigidbody* own = nullptr;
+  for (std::size_t i = 0; i < joint.gameObject().componentCount() && !own; ++i)
+    if (auto* rb = dynamic_cast<Rigidbody*>(&joint.gameObject().componentAt(i)); rb && rb->_handle.valid()) own = rb;
+  if (!own) return false;
+  const bool toWorld = !joint.connectedBody.assigned();
+  const Rigidbody* other = joint.connectedBody.get();
+  if (!toWorld && (!other || !other->_handle.valid() || other == own)) return false;
+  j.bodyA = own->_handle.index;
+  j.bodyB = toWorld ? -1 : other->_handle.index;
+  btRigidBody& a = *_bodies[static_cast<std::size_t>(j.bodyA)].body;
+  const Transform& t = joint.transform();
+  const Vec3 pivot = t.TransformPoint(joint.anchor);
+  Vec3 axis = math::Normalized(t.TransformDirection(joint.axis));
+  if (axis == Vec3(0)) axis = t.right();
+  const Vec3 helper = std::fabs(axis.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+  const Vec3 y = glm::normalize(glm::cross(helper, axis)), z = glm::cross(axis, y);
+  const bool hinge = dynamic_cast<HingeJoint*>(&joint) != nullptr;
+  // Columns of the basis: hinge (y, z, axis) keeps the axis on Z; cone twist (axis, y, z) on X.
+  const glm::mat3 basis = hinge ? glm::mat3(y, z, axis) : glm::mat3(axis, y, z);
+  const btTransform frame = Pose(pivot, glm::quat_cast(basis));
+  const btTransform frameA = a.getWorldTransform().inverse() * frame;
+  btRigidBody* b = toWorld ? nullptr : _bodies[static_cast<std::size_t>(j.bodyB)].body.get();
+  const btTransform frameB = b ? b->getWorldTransform().inverse() * frame : frame;
+  if (auto* h = dynamic_cast<HingeJoint*>(&joint)) {
+    auto c = b ? std::make_unique<btHingeConstraint>(a, *b, frameA, frameB) : std::make_unique<btHingeConstraint>(a, frameA);
+    if (h->useLimits) c->setLimit(glm::radians(std::min(h->minAngle, h->maxAngle)), glm::radians(std::max(h->minAngle, h->maxAngle)));
+    j.constraint = std::move(c);
+  } else if (auto* ct = dynamic_cast<ConeTwistJoint*>(&joint)) {
+    auto c = b ? std::make_unique<btConeTwistConstraint>(a, *b, frameA, frameB) : std::make_unique<btConeTwistConstraint>(a, frameA);
+    c->setLimit(glm::radians(std::fabs(ct->swingLimit1)), glm::radians(std::fabs(ct->swingLimit2)),
+                glm::radians(std::fabs(ct->twistLimit)));
+    j.constraint = std::move(c);
+  } else {
+    return false;
+  }
+  _bt->world.addConstraint(j.constraint.get(), true);
+  a.activate(true);
+  if (b) b->activate(true);
+  return true;
+}
+
+// ---------------------------------------------------------------- sync
+
+void PhysicsEngine::Sync(bool step) {
+  for (std::size_t i = 0; i < _bodies.size(); ++i)
+    if (_bodies[i].rigidbody) SyncBody(static_cast<int>(i), step);
+  if (!step) {
+    for (const auto& [bi, generation] : _freshBodies)
+      if (_bodies[static_cast<std::size_t>(bi)].generation == generation) RefreshBodySettings(bi);
+    for (const auto& [ci, generation] : _fresh)
+      if (_colliders[static_cast<std::size_t>(ci)].generation == generation) SyncCollider(ci, true);
+  }
+  for (std::size_t i = 0; i < _colliders.size(); ++i)
+    if (_colliders[i].collider) SyncCollider(static_cast<int>(i), step);
+  if (step) {
+    _fresh.clear();
+    _freshBodies.clear();
+    BuildPendingJoints();
+  }
+}
+
+void PhysicsEngine::RefreshBodySettings(int bi) {
+  BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
+  const Rigidbody& rb = *b.rigidbody;
+  if (rb.isKinematic == b.kinematic && rb.mass == b.mass && rb.useGravity == b.gravity && rb.drag == b.drag &&
+      rb.angularDrag == b.angularDrag)
+    return;
+  const bool modeChanged = rb.isKinematic != b.kinematic;
+  b.mass = rb.mass;
+  b.kinematic = rb.isKinematic;
+  b.gravity = rb.useGravity;
+  b.drag = rb.drag;
+  b.angularDrag = rb.angularDrag;
+  if (!modeChanged) {
+    ConfigureBody(b);
+    return;
+  }
+  // Bullet sorts bodies by kind when they are added: take it out and put it back.
+  DetachJointsOf(bi);
+  _bt->world.removeRigidBody(b.body.get());
+  ConfigureBody(b);
+  _bt->world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  const std::vector<int> triggers = b.triggers;
+  for (int ci : triggers) Rebind(ci);
+}
+
+void PhysicsEngine::SyncBody(int bi, bool step) {
+  BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
+  if (step) RefreshBodySettings(bi);
+  if (b.transform->changeCount() == b.syncedChange) return;
+  b.syncedChange = b.transform->changeCount();
+  const btTransform pose = Pose(b.transform->position(), b.transform->rotation());
+  b.body->setWorldTransform(pose);
+  if (!b.kinematic) {
+    // Moving a dynamic body's transform teleports it; it keeps its velocity.
+    b.body->setInterpolationWorldTransform(pose);
+    b.body->activate(true);
+  }
+  _bt->world.updateSingleAabb(b.body.get());
+}
+
+void PhysicsEngine::SyncCollider(int ci, bool step) {
+  ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+  const bool moved = e.transform->changeCount() != e.syncedChange;
+  if (!moved && !step) return;
+  {
+    const ShapeDesc desc = e.collider->Describe();
+    // Re-parenting moves the object too, so only a moved collider can have changed its body.
+    const bool bodyChanged = moved && e.body != NearestBody(*e.collider);
+    if (!(desc == e.desc) || bodyChanged || (moved && e.transform->lossyScale() != e.placedScale)) {
+      e.desc = desc;
+      Rebind(ci);
+      return;
+    }
+  }
+  if (!moved) return;
+  const Transform& t = *e.transform;
+  e.syncedChange = t.changeCount();
+  e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
+  if (e.object) {
+    PlaceOwnObject(e);
+  } else if (e.child >= 0) {
+    BodyEntry& b = _bodies[static_cast<std::size_t>(e.body)];
+    const btTransform local = b.body->getWorldTransform().inverse() * ShapePose(e.shape, e.desc);
+    if (!SamePose(local, b.compound->getChildTransform(e.child))) {
+      b.compound->updateChildTransform(e.child, local, true);
+      _bt->world.updateSingleAabb(b.body.get());
+    }
+  }
+}
+
+void PhysicsEngine::PlaceOwnObject(ColliderEntry& e) {
+  e.object->setWorldTransform(ShapePose(e.shape, e.desc));
+  _bt->world.updateSingleAabb(e.object.get());
+}
+
+// ---------------------------------------------------------------- step and write-back
+
+void PhysicsEngine::Simulate(float seconds) {
+  for (int bi : _writeOrder) {
+    BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
+    b.velocityBeforeStep = FromBt(b.body->getLinearVelocity());
+  }
+  _bt->world.stepSimulation(seconds, 0, seconds);
+  for (int bi : _writeOrder) {
+    BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
+    if (b.kinematic || !b.body->isActive()) continue;
+    const btTransform& pose = b.body->getWorldTransform();
+    b.transform->SetPosition(FromBt(pose.getOrigin()));
+    b.transform->SetRotation(FromBt(pose.getRotation()));
+    b.syncedChange = b.transform->changeCount();
+    _bt->world.updateSingleAabb(b.body.get());
+  }
+  CollectContacts();
+  DiffContacts();
+}
+
+// ---------------------------------------------------------------- contacts
+
+bool PhysicsEngine::IsDynamic(int bi) const { return bi >= 0 && !_bodies[static_cast<std::size_t>(bi)].kinematic; }
+
+ContactKind PhysicsEngine::Kind(const ColliderEntry& a, const ColliderEntry& b) const {
+  if (a.body >= 0 && a.body == b.body) return ContactKind::None;
+  if (!ProjectSettings::Get().LayersCollide(a.collider->gameObject().layer(), b.collider->gameObject().layer()))
+    return ContactKind::None;
+  if (a.desc.isTrigger || b.desc.isTrigger)
+    return a.body >= 0 || b.body >= 0 ? ContactKind::Trigger : ContactKind::None;
+  return IsDynamic(a.body) || IsDynamic(b.body) ? ContactKind::Collision : ContactKind::None;
+}
+
+template <class F>
+void PhysicsEngine::ForEachCollider(const btCollisionObject* o, F&& f) const {
+  if (o->getUserIndex() == kOwnCollider) {
+    f(o->getUserIndex2());
+  } else if (o->getUserIndex() == kBodyObject) {
+    for (int ci : _bodies[static_cast<std::size_t>(o->getUserIndex2())].children) f(ci);
+  }
+}
+
+bool PhysicsEngine::CouldEverPair(const btCollisionObject* a, const btCollisionObject* b) const {
+  auto isStatic = [&](const btCollisionObject* o) {
+    return o->getUserIndex() == kOwnCollider && _colliders[static_cast<std::size_t>(o->getUserIndex2())].body < 0;
+  };
+  return !(isStatic(a) && isStatic(b));
+}
+
+bool PhysicsEngine::MayPair(const btCollisionObject* a, const btCollisionObject* b) const {
+  bool any = false;
+  ForEachCollider(a, [&](int ca) {
+    if (any) return;
+    ForEachCollider(b, [&](int cb) {
+      if (!any && Kind(_colliders[static_cast<std::size_t>(ca)], _colliders[static_cast<std::size_t>(cb)]) != ContactKind::None)
+        any = true;
+    });
+  });
+  return any;
+}
+
+void PhysicsEngine::ClearManifolds(btCollisionAlgorithm* algorithm) {
+  _bt->manifolds.resize(0);
+  algorithm->getAllContactManifolds(_bt->manifolds);
+  for (int i = 0; i < _bt->manifolds.size(); ++i) _bt->manifolds[i]->clearManifold();
+}
+
+int PhysicsEngine::ResolveCollider(const btCollisionObject* o, int childIndex) const {
+  if (o->getUserIndex() == kOwnCollider) return o->getUserIndex2();
+  if (o->getUserIndex() != kBodyObject) return -1;
+  const auto& children = _bodies[static_cast<std::size_t>(o->getUserIndex2())].children;
+  if (children.size() == 1) return children[0];
+  return childIndex >= 0 && childIndex < static_cast<int>(children.size()) ? children[static_cast<std::size_t>(childIndex)] : -1;
+}
+
+void PhysicsEngine::CollectContacts() {
+  _pairs.clear();
+  btDispatcher& d = _bt->dispatcher;
+  for (int m = 0; m < d.getNumManifolds(); ++m) {
+    const btPersistentManifold* manifold = d.getManifoldByIndexInternal(m);
+    for (int p = 0; p < manifold->getNumContacts(); ++p) {
+      const btManifoldPoint& pt = manifold->getContactPoint(p);
+      if (pt.getDistance() > kContactOffset) continue;
+      int a = ResolveCollider(manifold->getBody0(), pt.m_index0);
+      int b = ResolveCollider(manifold->getBody1(), pt.m_index1);
+      if (a < 0 || b < 0 || a == b) continue;
+      const ColliderEntry& ea = _colliders[static_cast<std::size_t>(a)];
+      const ColliderEntry& eb = _colliders[static_cast<std::size_t>(b)];
+      const ContactKind kind = Kind(ea, eb);
+      if (kind == ContactKind::None) continue;
+      Vec3 normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
+      const Vec3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+      bool swap = ea.order > eb.order;
+      if (swap) {
+        std::swap(a, b);
+        normal = -normal;
+      }
+      const ColliderEntry& first = _colliders[static_cast<std::size_t>(a)];
+      const ColliderEntry& second = _colliders[static_cast<std::size_t>(b)];
+      const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first.order)) << 32) |
+                                static_cast<std::uint32_t>(second.order);
+      _pairs.push_back({key, a, b, first.generation, second.generation, kind, pt.getDistance(), point, normal});
+    }
+  }
+  std::sort(_pairs.begin(), _pairs.end(), [](const ContactPair& x, const ContactPair& y) {
+    return x.key != y.key ? x.key < y.key : x.distance < y.distance;
+  });
+  // Keep the deepest point of each pair.
+  _pairs.erase(std::unique(_pairs.begin(), _pairs.end(), [](const ContactPair& x, const ContactPair& y) { return x.key == y.key; }),
+               _pairs.end());
+}
+
+bool PhysicsEngine::PairLive(const ContactPair& p) const {
+  const ColliderEntry& a = _colliders[static_cast<std::size_t>(p.a)];
+  const ColliderEntry& b = _colliders[static_cast<std::size_t>(p.b)];
+  return a.collider && b.collider && a.generation == p.generationA && b.generation == p.generationB &&
+         !a.collider->gameObject().destroyPending() && !b.collider->gameObject().destroyPending();
+}
+
+// Exits (pairs that touched and no longer do) first, then enters, each in pair order. A pair whose
+// collider left the world since the last step is forgotten without an event.
+void PhysicsEngine::DiffContacts() {
+  _events.clear();
+  std::size_t i = 0, j = 0;
+  while (i < _previousPairs.size()) {
+    const ContactPair& old = _previousPairs[i];
+    while (j < _pairs.size() && _pairs[j].key < old.key) ++j;
+    const bool still = j < _pairs.size() && _pairs[j].key == old.key && _pairs[j].generationA == old.generationA &&
+                       _pairs[j].generationB == old.generationB;
+    if (!still && PairLive(old)) _events.push_back({old, false});
+    ++i;
+  }
+  i = 0;
+  for (const ContactPair& now : _pairs) {
+    while (i < _previousPairs.size() && _previousPairs[i].key < now.key) ++i;
+    const bool before = i < _previousPairs.size() && _previousPairs[i].key == now.key &&
+                        _previousPairs[i].generationA == now.generationA && _previousPairs[i].generationB == now.generationB;
+    if (!before) _events.push_back({now, true});
+  }
+  _previousPairs.swap(_pairs);
+}
+
+void PhysicsEngine::DispatchContacts() {
+  if (_dispatching) return;
+  _dispatching = true;
+  for (std::size_t i = 0; i < _events.size(); ++i) {
+    const ContactEvent e = _events[i];
+    if (!PairLive(e.pair)) continue;
+    Deliver(e, true);
+    Deliver(e, false);
+  }
+  _events.clear();
+  _dispatching = false;
+}
+
+// To the behaviours of one side's object (and of its rigid body's object), about the other side.
+void PhysicsEngine::Deliver(const ContactEvent& e, bool sideA) {
+  const int self = sideA ? e.pair.a : e.pair.b, other = sideA ? e.pair.b : e.pair.a;
+  const ColliderEntry& s = _colliders[static_cast<std::size_t>(self)];
+  if (!s.collider || !PairLive(e.pair)) return;
+  _targets.clear();
+  const GameObject& own = s.collider->gameObject();
+  for (std::size_t k = 0; k < own.componentCount(); ++k)
+    if (auto* b = dynamic_cast<Behaviour*>(&own.componentAt(k))) _targets.push_back(Ref<Behaviour>(b));
+  if (s.body >= 0) {
+    const GameObject& bodyObject = _bodies[static_cast<std::size_t>(s.body)].rigidbody->gameObject();
+    if (&bodyObject != &own)
+      for (std::size_t k = 0; k < bodyObject.componentCount(); ++k)
+        if (auto* b = dynamic_cast<Behaviour*>(&bodyObject.componentAt(k))) _targets.push_back(Ref<Behaviour>(b));
+  }
+  Collision collision;
+  if (e.pair.kind == ContactKind::Collision) {
+    const ColliderEntry& o = _colliders[static_cast<std::size_t>(other)];
+    collision.collider = Ref<Collider>(o.collider);
+    collision.rigidbody = Ref<Rigidbody>(BodyOf(other));
+    collision.gameObject = Ref<GameObject>(&o.collider->gameObject());
+    collision.point = e.pair.point;
+    collision.normal = sideA ? e.pair.normal : -e.pair.normal;
+    // Velocities from before the step: after it the solver has already stopped the impact.
+    auto velocity = [&](int bi) { return bi >= 0 ? _bodies[static_cast<std::size_t>(bi)].velocityBeforeStep : Vec3(0); };
+    collision.relativeVelocity = velocity(o.body) - velocity(s.body);
+  }
+  // Handlers run one by one; each may end the pair for the rest.
+  const std::size_t count = _targets.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!PairLive(e.pair)) return;
+    Behaviour* b = _targets[k].get();
+    if (!b || !b->isActiveAndEnabled()) continue;
+    Collider& otherCollider = *_colliders[static_cast<std::size_t>(other)].collider;
+    if (e.pair.kind == ContactKind::Trigger) {
+      if (e.enter)
+        b->OnTriggerEnter(otherCollider);
+      else
+        b->OnTriggerExit(otherCollider);
+    } else {
+      if (e.enter)
+        b->OnCollisionEnter(collision);
+      else
+        b->OnCollisionExit(collision);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+
+// Collects broadphase candidates along a ray or a swept box; `test` is called with each Bullet
+// object the ray's bounds meet.
+template <class F>
+struct RayCandidates : btBroadphaseRayCallback {
+  F& test;
+  RayCandidates(F& f, const btVector3& from, const btVector3& to) : test(f) {
+    btVector3 dir = to - from;
+    const btScalar len = dir.length();
+    dir = len > 0 ? dir / len : btVector3(1, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    test(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+template <class F>
+struct AabbCandidates : btBroadphaseAabbCallback {
+  F& test;
+  explicit AabbCandidates(F& f) : test(f) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    test(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+bool FiniteVec(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float maxDistance, LayerSet layers) {
+  const float len = glm::length(dir);
+  if (!FiniteVec(origin) || !(len > 1e-12f) || !std::isfinite(len) || !(maxDistance >= 0)) return std::nullopt;
+  dir /= len;
+  int best = -1;
+  ShapeHit bestHit{0, Vec3(0)};
+  auto test = [&](const btCollisionObject* o) {
+    ForEachCollider(o, [&](int ci) {
+      const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+      if (!layers.Contains(e.collider->gameObject().layer())) return;
+      ShapeHit h;
+      if (!RayShape(e.shape, origin, dir, maxDistance, h)) return;
+      if (best < 0 || h.distance < bestHit.distance ||
+          (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
+        best = ci;
+        bestHit = h;
+      }
+    });
+  };
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * (std::min(maxDistance, kFarDistance) + kBroadphaseSlack));
+  RayCandidates<decltype(test)> callback(test, from, to);
+  _bt->broadphase.rayTest(from, to, callback);
+  if (best < 0) return std::nullopt;
+  return RaycastHit{origin + dir * bestHit.distance, bestHit.normal, bestHit.distance,
+                    Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
+}
+
+std::optional<RaycastHit> PhysicsEngine::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
+                                                    LayerSet layers) {
+  const float len = glm::length(dir);
+  if (!FiniteVec(origin) || !std::isfinite(len) || !(radius >= 0) || !(maxDistance >= 0)) return std::nullopt;
+  const bool still = !(len > 1e-12f);
+  dir = still ? Vec3(0) : dir / len;
+  const float reach = still ? 0.0f : std::min(maxDistance, kFarDistance);
+  int best = -1;
+  ShapeHit bestHit{0, Vec3(0)};
+  Vec3 bestPoint(0);
+  auto test = [&](const btCollisionObject* o) {
+    ForEachCollider(o, [&](int ci) {
+      const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+      if (!layers.Contains(e.collider->gameObject().layer())) return;
+      ShapeHit h;
+      Vec3 point;
+      if (!SweepSphereShape(e.shape, origin, radius, dir, maxDistance, h, point)) return;
+      if (best < 0 || h.distance < bestHit.distance ||
+          (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
+        best = ci;
+        bestHit = h;
+        bestPoint = point;
+      }
+    });
+  };
+  const btScalar slack = radius + kBroadphaseSlack;
+  const btVector3 r(slack, slack, slack);
+  if (still) {
+    AabbCandidates<decltype(test)> callback(test);
+    _bt->broadphase.aabbTest(ToBt(origin) - r, ToBt(origin) + r, callback);
+  } else {
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * (reach + kBroadphaseSlack));
+    RayCandidates<decltype(test)> callback(test, from, to);
+    _bt->broadphase.rayTest(from, to, callback, -r, r);
+  }
+  if (best < 0) return std::nullopt;
+  return RaycastHit{bestPoint, bestHit.normal, bestHit.distance, Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
+}
+
+void PhysicsEngine::OverlapSphere(Vec3 center, float radius, LayerSet layers, std::vector<Ref<Collider>>& out) {
+  out.clear();
+  if (!FiniteVec(center) || !(radius >= 0) || !std::isfinite(radius)) return;
+  _overlapScratch.clear();
+  auto test = [&](const btCollisionObject* o) {
+    ForEachCollider(o, [&](int ci) {
+      const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+      if (layers.Contains(e.collider->gameObject().layer()) && SphereOverlaps(e.shape, center, radius))
+        _overlapScratch.emplace_back(e.order, e.collider);
+    });
+  };
+  AabbCandidates<decltype(test)> callback(test);
+  const btScalar slack = radius + kBroadphaseSlack;
+  const btVector3 r(slack, slack, slack);
+  _bt->broadphase.aabbTest(ToBt(center) - r, ToBt(center) + r, callback);
+  std::sort(_overlapScratch.begin(), _overlapScratch.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (const auto& [order, c] : _overlapScratch) out.push_back(Ref<Collider>(c));
+}
+
+}  // namespace game::detail

@@ -1,0 +1,194 @@
+#pragma once
+// PhysicsEngine: the Bullet adapter behind PhysicsWorld. Only .cpp files of the physics module
+// include this header.
+//
+// Layout in Bullet: a solid collider without a rigid body is a static collision object of its own;
+// a Rigidbody is a btRigidBody whose compound shape holds the solid colliders attached to it; a
+// trigger collider is always an object of its own (no contact response) that follows its transform,
+// so that a trigger never pushes anything. Queries use Bullet's broadphase for candidates and the
+// exact geometry of shape_geometry.h for the answer. Contacts are read from Bullet's manifolds after
+// each step and turned into enter/exit events by comparing with the previous step's touching pairs.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/layer_set.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/detail/shape_geometry.h"
+#include "platform/physics/raycast_hit.h"
+
+namespace game {
+class Behaviour;
+class Collider;
+class Joint;
+class Rigidbody;
+class Transform;
+}  // namespace game
+
+namespace game::detail {
+
+// Contact points closer than this count as touching (metres; Bullet keeps points up to about 2 cm).
+inline constexpr float kContactOffset = 0.005f;
+// Collision margin of box shapes in the simulation; queries use the exact box (metres).
+inline constexpr float kBoxMargin = 0.004f;
+
+struct ColliderEntry {
+  Collider* collider = nullptr;  // null while the slot is free
+  Transform* transform = nullptr;
+  std::uint32_t generation = 1;  // bumped when the slot is freed
+  std::int32_t order = 0;        // creation order: the component's instance id
+  int body = -1;                 // attached BodyEntry, or -1
+  int child = -1;                // index in the body's compound (solid attached colliders)
+  ShapeDesc desc;
+  WorldShape shape;
+  Vec3 placedScale{1, 1, 1};
+  std::uint32_t syncedChange = 0;
+  std::unique_ptr<btCollisionShape> btShape;
+  std::unique_ptr<btCollisionObject> object;  // own object (static solid or trigger)
+};
+
+struct BodyEntry {
+  Rigidbody* rigidbody = nullptr;  // null while the slot is free
+  Transform* transform = nullptr;
+  std::uint32_t generation = 1;
+  int depth = 0;  // in the hierarchy: parents write back before children
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<int> children;  // solid colliders, in compound order
+  std::vector<int> triggers;  // trigger colliders that move with this body
+  std::uint32_t syncedChange = 0;
+  Vec3 velocityBeforeStep{0, 0, 0};
+  bool kinematic = false, gravity = true;
+  float mass = 1, drag = 0, angularDrag = 0;
+};
+
+struct JointEntry {
+  Joint* joint = nullptr;  // null while the slot is free
+  std::unique_ptr<btTypedConstraint> constraint;
+  int bodyA = -1, bodyB = -1;
+  std::uint32_t generationA = 0, generationB = 0;
+};
+
+enum class ContactKind : std::uint8_t { None, Trigger, Collision };
+
+// A touching pair of colliders, first the one created first.
+struct ContactPair {
+  std::uint64_t key;  // creation orders of both: sorts pairs deterministically
+  int a, b;
+  std::uint32_t generationA, generationB;
+  ContactKind kind;
+  float distance;
+  Vec3 point;   // world space
+  Vec3 normal;  // from b towards a
+};
+
+struct ContactEvent {
+  ContactPair pair;
+  bool enter;
+};
+
+class PhysicsEngine {
+ public:
+  PhysicsEngine();
+  ~PhysicsEngine();
+  PhysicsEngine(const PhysicsEngine&) = delete;
+  PhysicsEngine& operator=(const PhysicsEngine&) = delete;
+
+  // --- registration ---
+  int AddCollider(Collider& c);
+  void RemoveCollider(int index);
+  int AddBody(Rigidbody& rb);
+  void RemoveBody(int index);
+  int AddJoint(Joint& j);
+  void RemoveJoint(int index);
+
+  // --- sync and step ---
+  // Brings moved transforms into the world. With `step`, also re-reads shape fields and body
+  // settings, and makes the joints that became possible.
+  void Sync(bool step);
+  // One simulation step, the write-back of dynamic bodies, and this step's contact events.
+  void Simulate(float seconds);
+  // Delivers the events of the last Simulate to behaviours.
+  void DispatchContacts();
+
+  // --- queries ---
+  std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 dir, float maxDistance, LayerSet layers);
+  std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, LayerSet layers);
+  void OverlapSphere(Vec3 center, float radius, LayerSet layers, std::vector<Ref<Collider>>& out);
+
+  // --- bodies and joints ---
+  btRigidBody* Body(int index) { return index >= 0 ? _bodies[static_cast<std::size_t>(index)].body.get() : nullptr; }
+  Rigidbody* BodyOf(int colliderIndex) const;
+  // Re-reads a Rigidbody's settings (mass, isKinematic, useGravity, drag) when they changed.
+  void RefreshBodySettings(int bodyIndex);
+  btTypedConstraint* Constraint(int jointIndex) const;
+  const ColliderEntry& collider(int index) const { return _colliders[static_cast<std::size_t>(index)]; }
+
+  int colliderCount() const { return _liveColliders; }
+  int bodyCount() const { return _liveBodies; }
+  int activeJointCount() const;
+
+  // Used by the broadphase filter and the narrowphase callback.
+  bool MayPair(const btCollisionObject* a, const btCollisionObject* b) const;
+  bool CouldEverPair(const btCollisionObject* a, const btCollisionObject* b) const;
+  void ClearManifolds(btCollisionAlgorithm* algorithm);
+
+ private:
+  struct Bullet;
+
+  // binding colliders to Bullet objects
+  int NearestBody(const Collider& c) const;
+  void Bind(int ci);
+  void Unbind(int ci);
+  void Rebind(int ci);
+  void RebindSubtree(Transform& root);
+  void PlaceOwnObject(ColliderEntry& e);
+  void RefreshBody(int bi, bool shapeChanged);
+  void ConfigureBody(BodyEntry& b);
+  void DetachJointsOf(int bi);
+  void BuildPendingJoints();
+  bool BuildJoint(JointEntry& j);
+
+  // sync
+  void SyncBody(int bi, bool step);
+  void SyncCollider(int ci, bool step);
+
+  // contacts
+  ContactKind Kind(const ColliderEntry& a, const ColliderEntry& b) const;
+  bool IsDynamic(int bi) const;
+  int ResolveCollider(const btCollisionObject* o, int childIndex) const;
+  void CollectContacts();
+  void DiffContacts();
+  bool PairLive(const ContactPair& p) const;
+  void Deliver(const ContactEvent& e, bool sideA);
+
+  template <class F>
+  void ForEachCollider(const btCollisionObject* o, F&& f) const;
+
+  std::unique_ptr<Bullet> _bt;
+  std::vector<ColliderEntry> _colliders;
+  std::vector<int> _freeColliders;
+  std::vector<BodyEntry> _bodies;
+  std::vector<int> _freeBodies;
+  std::vector<int> _writeOrder;  // live bodies, parents first
+  std::vector<JointEntry> _joints;
+  std::vector<int> _freeJoints;
+  int _liveColliders = 0, _liveBodies = 0;
+  bool _jointsPending = false;
+
+  // Colliders and bodies enabled since the last step: their fields are re-read before every query too, so that
+  // code setting them right after AddComponent is seen at once.
+  std::vector<std::pair<int, std::uint32_t>> _fresh, _freshBodies;
+  std::vector<ContactPair> _pairs, _previousPairs;
+  std::vector<ContactEvent> _events;
+  std::vector<Ref<Behaviour>> _targets;
+  std::vector<Collider*> _subtreeScratch;
+  std::vector<std::pair<std::int32_t, Collider*>> _overlapScratch;
+  bool _dispatching = false;
+};
+
+}  // namespace game::detail

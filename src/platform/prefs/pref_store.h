@@ -1,0 +1,196 @@
+#pragma once
+// PrefStore: the key/value preference store of integers and strings, kept in one SQLite file
+// (prefs.db) in the user's data folder, plus the durable analytics event queue in the same file.
+//
+// Reads come from an in-memory copy loaded when the store opens. Writes change that copy at once
+// and are collected until EndFrame(), which hands the frame's writes to a writer thread; the
+// writer commits each frame's writes as one WAL transaction with synchronous=FULL and runs the
+// checkpoints. The game thread waits on the disk only when the store opens and in Flush() (quit).
+// A crash loses at most the writes not yet committed (the last frame or so); a power loss loses
+// nothing whose commit was acknowledged (committedFrame()).
+//
+// A file that is not a database, is truncated or fails the integrity check is moved aside under
+// a time-stamped name and the store starts empty. A failed commit is logged and its writes are
+// kept and retried with the next commit. Every statement binds its keys and values.
+//
+// Game thread only, except where a member says otherwise.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace game {
+
+namespace detail {
+enum class PrefOpenResult { Ok, Corrupt, Failed };
+}
+
+// One queued analytics event as the store keeps it.
+struct StoredEvent {
+  std::int64_t id = 0;      // increasing, from 1; unique within the file
+  std::int64_t timeMs = 0;  // milliseconds since 1970-01-01 UTC
+  std::string name;         // "GameStarted", "GameFinished", ...
+  std::string data;         // a JSON object with the event's values
+};
+
+// How long the writer thread spends committing, for benchmarks and diagnostics.
+struct PrefWriterStats {
+  std::int64_t commits = 0;         // successful commits
+  std::int64_t failedCommits = 0;   // commits that failed and were kept for a retry
+  std::int64_t checkpoints = 0;     // WAL checkpoints run
+  double totalCommitSeconds = 0;    // wall time inside successful commits
+  double maxCommitSeconds = 0;      // slowest successful commit
+};
+
+class PrefStore {
+ public:
+  // The file name inside the data folder.
+  static constexpr const char* kFileName = "prefs.db";
+
+  // Opens, or creates, `folder`/prefs.db (making the folder). Never fails: an unusable file is
+  // moved aside and replaced by an empty one; when no file can be used at all, an error is logged
+  // and the store keeps its values in memory only (persistent() is false).
+  static std::unique_ptr<PrefStore> Open(const std::filesystem::path& folder);
+  // A store that keeps everything in memory and writes nothing (tests, tools).
+  static std::unique_ptr<PrefStore> OpenInMemory();
+  // Opens an existing file read-only (no folder or file is made, nothing is moved aside);
+  // null with `error` set when the file is missing or unreadable.
+  static std::unique_ptr<PrefStore> OpenExisting(const std::filesystem::path& file, std::string& error);
+
+  // Flushes every pending write (as Flush()) and closes the file.
+  ~PrefStore();
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+
+  // --- values (from memory) ---
+  // The integer under `key`, or `fallback` when the key is absent or holds a string.
+  int GetInt(std::string_view key, int fallback) const;
+  // The string under `key`, or `fallback` when the key is absent or holds an integer.
+  std::string GetString(std::string_view key, std::string_view fallback) const;
+  bool HasKey(std::string_view key) const;
+  // Stores `value` under `key`, replacing a value of either type; committed after EndFrame().
+  void SetInt(std::string_view key, int value);
+  void SetString(std::string_view key, std::string_view value);
+  void DeleteKey(std::string_view key);
+  // Number of keys held.
+  std::size_t KeyCount() const;
+
+  // --- analytics queue ---
+  // Appends an event stamped `timeMs`; returns its id. Committed with the frame's writes.
+  std::int64_t AppendEvent(std::int64_t timeMs, std::string_view name, std::string_view data);
+  // The queued events, oldest first.
+  const std::deque<StoredEvent>& events() const { return _events; }
+  // Removes every queued event whose id is at most `id` (delivered to an uploader).
+  void RemoveEventsThrough(std::int64_t id);
+
+  // --- frames ---
+  // Ends the game's frame: hands this frame's writes to the writer thread as one transaction,
+  // and logs what the writer reported since the last call. Never waits on the disk.
+  void EndFrame();
+  // Hands the pending writes over and waits until everything handed over is committed, retrying a
+  // failing commit a few times within `timeout`. False (and an error logged) when some writes
+  // could not be stored; they stay in memory. For quit.
+  bool Flush(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Frames ended so far (EndFrame calls), from 0.
+  std::uint64_t frame() const { return _frame; }
+  // The last frame whose writes are durably committed; any thread.
+  std::uint64_t committedFrame() const { return _committedFrame.load(std::memory_order_acquire); }
+
+  // True when the store writes to a file.
+  bool persistent() const { return _db != nullptr; }
+  // The database file, empty for an in-memory store.
+  const std::filesystem::path& path() const { return _path; }
+  PrefWriterStats writerStats() const;
+
+  // Fault injection for tests: called on the writer thread just before each commit; a non-zero
+  // SQLite result code (SQLITE_FULL, SQLITE_READONLY, ...) makes that commit fail as if the disk
+  // had refused it. Set before the frames it should affect; null removes it.
+  void SetCommitFaultHook(std::function<int()> hook);
+
+ private:
+  // One key's value in memory; `present` is false for a key deleted this frame.
+  struct Entry {
+    std::string text;
+    int number = 0;
+    bool isInt = false;
+    bool present = false;
+    bool dirty = false;  // listed in _dirty
+  };
+  // One write handed to the writer thread.
+  struct Op {
+    enum class Kind { SetInt, SetString, Delete, AppendEvent, RemoveEvents };
+    Kind kind = Kind::SetInt;
+    std::string key;          // the pref key, or the event's name
+    std::string text;         // the string value, or the event's data
+    std::int64_t number = 0;  // the int value, or the event id (RemoveEvents: the last id removed)
+    std::int64_t timeMs = 0;  // events only
+  };
+  struct Batch;
+  struct Statements;
+  struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  using Map = std::unordered_map<std::string, Entry, StringHash, std::equal_to<>>;
+
+  PrefStore();
+  detail::PrefOpenResult Load(const std::filesystem::path& file, bool create, std::string& error);
+  Entry& Touch(std::string_view key);
+  void StartWriter();
+  void StopWriter();
+  void WriterLoop();
+  int Commit(std::vector<Batch*>& batches, const std::function<int()>& hook, std::string& error);
+  static int Apply(Statements& st, const Op& op);
+  void Retain(std::vector<Batch*>& batches);
+  Batch* TakeFreeBatch();  // under _mutex
+  void LogWriterReports();
+  void CheckpointIfDue();
+
+  // Game thread state.
+  Map _values;
+  std::vector<std::pair<const std::string*, Entry*>> _dirty;  // entries changed this frame
+  std::vector<Op> _frameEvents;                                 // event ops of this frame
+  std::deque<StoredEvent> _events;
+  std::int64_t _nextEventId = 1;
+  std::uint64_t _frame = 0;
+  std::filesystem::path _path;
+  sqlite3* _db = nullptr;  // owned by the writer thread once it runs
+  std::unique_ptr<Statements> _statements;
+
+  // Shared with the writer thread, under _mutex.
+  mutable std::mutex _mutex;
+  std::condition_variable _wake;       // the writer waits on it
+  std::condition_variable _committed;  // Flush waits on it
+  std::vector<Batch*> _queue;          // handed over, not yet committed
+  std::vector<std::unique_ptr<Batch>> _allBatches;
+  std::vector<Batch*> _free;
+  std::vector<std::pair<bool, std::string>> _reports;  // (is error, line) for the game thread to log
+  bool _inFlight = false;              // the writer is committing batches taken from _queue
+  std::function<int()> _faultHook;
+  PrefWriterStats _stats;
+  std::uint64_t _attempts = 0;         // commit attempts finished (ok or failed)
+  bool _retryPending = false;          // failed writes are waiting in _retry
+  bool _retryNow = false;              // Flush asks for an immediate retry
+  bool _stop = false;
+  std::thread _writer;
+  std::atomic<std::uint64_t> _committedFrame{0};
+
+  // Writer thread only.
+  Batch* _retry = nullptr;  // the writes of failed commits, folded into one batch
+  int _walPages = 0;
+};
+
+}  // namespace game

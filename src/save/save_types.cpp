@@ -1,0 +1,14 @@
+#include "save/save_types.h"
+
+#include "platform/scene/component_type_impl.h"
+#include "save/save_manager.h"
+#include "save/save_prefs.h"
+
+namespace game {
+
+void RegisterSaveTypes() {
+  ComponentTypes::Register<SavePrefs>("SavePrefs");
+  ComponentTypes::Register<SaveManager>("SaveManager");
+}
+
+}  // namespace game
