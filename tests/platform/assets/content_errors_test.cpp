@@ -11,6 +11,7 @@
 #include "platform/assets/content_test_types.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
+#include "platform/render/render_types.h"
 #include "platform/particles/particle_types.h"
 #include "platform/scene/world.h"
 
@@ -242,7 +243,7 @@ TEST_F(ContentStartTest, CheckContentPassesOnTheFixtureAndTheGameAssets) {
   EXPECT_EQ(exitCode, 0) << text;
   EXPECT_NE(text.find("content OK"), std::string::npos) << text;
   // The game's own folder, with the host's and the game's types, as `game --check-content` runs it.
-  static const bool registered = (RegisterAnimTypes(), RegisterParticleTypes(), RegisterGameTypes(), true);
+  static const bool registered = (RegisterRenderTypes(), RegisterAnimTypes(), RegisterParticleTypes(), RegisterGameTypes(), true);
   (void)registered;
   text = RunCheck(GAME_SOURCE_ASSETS_DIR, Assets::Get(), exitCode);
   EXPECT_EQ(exitCode, 0) << text;
