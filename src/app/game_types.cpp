@@ -1,4 +1,5 @@
-// Registers every game type with the content loader, so that scenes and templates can name them.
+// Registers every component type, the host's and the game's, with the content loader, so that
+// scenes and templates can name them. The game's start and the content tests call the same thing.
 
 #include "fx/add_force_to.h"
 #include "fx/destroy_delay.h"
@@ -9,11 +10,18 @@
 #include "fx/rigidbody_activator.h"
 #include "fx/spawn_on_destruct.h"
 #include "level/camera_cont.h"
+#include "framework/framework_types.h"
+#include "platform/anim/anim_types.h"
+#include "platform/particles/particle_types.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_types.h"
 #include "platform/scene/component_type_impl.h"
+#include "save/save_types.h"
 #include "teleport/teleport_check.h"
 
 namespace game {
 
+namespace {
 void RegisterGameTypes() {
   ComponentTypes::Register<AddForceTo>("AddForceTo");
   ComponentTypes::Register<DestroyDelay>("DestroyDelay");
@@ -25,6 +33,23 @@ void RegisterGameTypes() {
   ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");
   ComponentTypes::Register<CameraCont>("CameraCont");
+}
+
+}  // namespace
+
+void RegisterAllTypes() {
+  // Once per process: a type name registered twice is an error.
+  static const bool registered = [] {
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterAnimTypes();
+    RegisterParticleTypes();
+    RegisterFrameworkTypes();
+    RegisterSaveTypes();
+    RegisterGameTypes();
+    return true;
+  }();
+  (void)registered;
 }
 
 }  // namespace game

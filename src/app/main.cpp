@@ -5,34 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/options.h"
-#include "platform/app/app.h"
-#include "framework/framework_types.h"
 #include "framework/passive_system.h"
 #include "platform/analytics/analytics.h"
-#include "platform/anim/anim_types.h"
+#include "platform/app/app.h"
 #include "platform/assets/content.h"
 #include "platform/core/log.h"
-#include "platform/particles/particle_types.h"
-#include "platform/physics/physics.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/input/scripted_input.h"
-#include "platform/render/render_types.h"
 #include "platform/scene/world.h"
 
 namespace game {
-void RegisterGameTypes();
 
 namespace {
 
-void RegisterTypes() {
-  RegisterRenderTypes();
-  RegisterPhysicsTypes();
-  RegisterAnimTypes();
-  RegisterParticleTypes();
-  RegisterFrameworkTypes();
-  RegisterGameTypes();
-}
 
 int RunHeadless(const Options& options) {
   World world;
@@ -58,24 +45,6 @@ int RunHeadless(const Options& options) {
   return 0;
 }
 
-int RunWindow(const Options& o) {
-  AppConfig config;
-  config.offscreen = o.mode == Options::Mode::Offscreen;
-  config.width = o.width;
-  config.height = o.height;
-  config.fullscreen = o.fullscreen;
-  config.frames = o.frames;
-  config.screenshot = o.screenshot;
-  config.inputScript = o.inputScript;
-  config.stats = o.stats;
-  config.flat = o.flat;
-  config.safeTop = o.safeTop;
-  config.safeBottom = o.safeBottom;
-  World world;
-  PassiveSystem::Install(world);
-  return RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
-}
-
 // Opens what the game keeps between runs and loads the content; false when the game cannot start.
 bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   const auto assetsDir = FindAssetsDir(argv0, options.assetsDir);
@@ -98,6 +67,24 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   return true;
 }
 
+int RunWindow(const Options& o) {
+  AppConfig config;
+  config.offscreen = o.mode == Options::Mode::Offscreen;
+  config.width = o.width;
+  config.height = o.height;
+  config.fullscreen = o.fullscreen;
+  config.frames = o.frames;
+  config.screenshot = o.screenshot;
+  config.inputScript = o.inputScript;
+  config.stats = o.stats;
+  config.flat = o.flat;
+  config.safeTop = o.safeTop;
+  config.safeBottom = o.safeBottom;
+  World world;
+  PassiveSystem::Install(world);
+  return RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
+}
+
 }  // namespace
 }  // namespace game
 
@@ -114,7 +101,7 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  RegisterTypes();
+  RegisterAllTypes();
   int exitCode = 0;
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);
