@@ -10,7 +10,6 @@
 #include "framework/passive_system.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
-#include "platform/app/test_scene.h"
 #include "platform/assets/content.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/log.h"
@@ -88,15 +87,7 @@ int RunWindow(const Options& o) {
   World world;
   PassiveSystem::Install(world);
   CommitPrefsEachFrame(world);
-  bool sceneLoaded = true;
-  // "render-test" is the renderer's own scene, built in code.
-  const int code = RunApp(world, config, [&](World& w) {
-    if (o.scene == "render-test")
-      BuildTestScene(w);
-    else
-      sceneLoaded = LoadFirstScene(w, o.scene);
-  });
-  return code != 0 ? code : sceneLoaded ? 0 : 1;
+  return RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
 }
 
 }  // namespace

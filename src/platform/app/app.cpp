@@ -45,7 +45,7 @@ struct FrameStats {
 class Loop {
  public:
   Loop(World& world, const AppConfig& config) : _world(world), _config(config) {}
-  int Run(const std::function<void(World&)>& loadScene);
+  int Run(const std::function<bool(World&)>& loadScene);
 
  private:
   bool Open();
@@ -139,7 +139,7 @@ void Loop::Frame(long frame, float delta) {
   _window.Swap();
 }
 
-int Loop::Run(const std::function<void(World&)>& loadScene) {
+int Loop::Run(const std::function<bool(World&)>& loadScene) {
   if (!_config.inputScript.empty()) {
     std::string error;
     _script = ScriptedInput::Load(_config.inputScript, &error);
@@ -149,7 +149,10 @@ int Loop::Run(const std::function<void(World&)>& loadScene) {
     }
   }
   if (!Open()) return 1;
-  if (loadScene) loadScene(_world);
+  if (loadScene && !loadScene(_world)) {
+    _world.GetService<Renderer>().AttachBackend(nullptr);
+    return 1;
+  }
   const double frameBudgetMs = 1000.0 / 60.0;
   auto previous = Clock::now();
   for (long frame = 1; _config.frames < 0 || frame <= _config.frames; ++frame) {
@@ -180,7 +183,7 @@ int Loop::Run(const std::function<void(World&)>& loadScene) {
 
 }  // namespace
 
-int RunApp(World& world, const AppConfig& config, const std::function<void(World&)>& loadScene) {
+int RunApp(World& world, const AppConfig& config, const std::function<bool(World&)>& loadScene) {
   Loop loop(world, config);
   return loop.Run(loadScene);
 }

@@ -22,8 +22,8 @@ struct AppConfig {
 };
 
 // Runs `world` in a window until it closes or `frames` have run; `loadScene` fills the world once
-// the renderer is ready. Returns the process exit code: 0, 1 when no window or context can be had,
-// 2 for a bad input script.
-int RunApp(World& world, const AppConfig& config, const std::function<void(World&)>& loadScene);
+// the renderer is ready and returns false when the game cannot start. Returns the process exit
+// code: 0, 1 when no window, context or scene can be had, 2 for a bad input script.
+int RunApp(World& world, const AppConfig& config, const std::function<bool(World&)>& loadScene);
 
 }  // namespace game

@@ -17,7 +17,10 @@ void RegisterRenderTypes() {
     ComponentTypes::Register<MeshRenderer>("MeshRenderer");
     ComponentTypes::Register<Light>("Light");
     ComponentTypes::Register<LineRenderer>("LineRenderer");
+    ComponentTypes::Register<Image>("Image");
     ComponentTypes::Register<Text>("Text");
+    ComponentTypes::Register<Canvas>("Canvas");
+    ComponentTypes::Register<UiRect>("UiRect");
     ComponentTypes::Register<Button>("Button");
     return true;
   }();

@@ -2,14 +2,218 @@
 
 #include <algorithm>
 
-namespace game {
+#include "platform/core/log.h"
+#include "platform/render/sprite.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/ui_widgets.h"
 
-UiSystem::UiSystem(World& world) : _world(world) {}
-UiSystem::~UiSystem() = default;
+namespace game {
+namespace {
+
+Rgba Multiply(const Rgba& a, const Rgba& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool Catches(const GameObject& o) {
+  const Image* image = o.GetComponent<Image>();
+  if (image && image->isActiveAndEnabled() && image->raycastTarget) return true;
+  const Button* button = o.GetComponent<Button>();
+  return button && button->isActiveAndEnabled();
+}
+
+}  // namespace
+
+void Canvas::OnEnable() {
+  if (World* w = world()) {
+    w->GetService<UiSystem>().Register(*this);
+    _registered = true;
+  }
+}
+
+void Canvas::OnDisable() {
+  if (_registered)
+    if (World* w = world()) w->GetService<UiSystem>().Unregister(*this);
+  _registered = false;
+}
+
+UiSystem::UiSystem(World& world) : _world(world), _fontPath(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf") {
+  world.GetService<Renderer>().AddOverlaySource(*this);
+  // Before the physics steps and every Update, so a click is handled in the frame of its release.
+  world.AddPhaseHook(Phase::Physics, [this] { RoutePointer(); });
+}
+
+UiSystem::~UiSystem() {
+  if (Renderer* r = _world.FindService<Renderer>()) r->RemoveOverlaySource(*this);
+}
 
 void UiSystem::SetSafeArea(float top, float bottom) {
   _safeTop = std::max(top, 0.0f);
   _safeBottom = std::max(bottom, 0.0f);
+}
+
+void UiSystem::Register(Canvas& c) {
+  if (std::find(_canvases.begin(), _canvases.end(), &c) == _canvases.end()) _canvases.push_back(&c);
+}
+
+void UiSystem::Unregister(Canvas& c) { std::erase(_canvases, &c); }
+
+std::vector<Canvas*> UiSystem::SortedCanvases() const {
+  std::vector<Canvas*> out = _canvases;
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+float UiSystem::ScaleOf(const Canvas& canvas) const {
+  const Vec2 screen = _world.GetService<Renderer>().screenSize();
+  const Vec2 ref = glm::max(canvas.referenceResolution, Vec2(1));
+  return std::min(screen.x / ref.x, screen.y / ref.y);
+}
+
+// ---------------------------------------------------------------------------------------- layout
+
+void UiSystem::Layout() {
+  const Vec2 screen = _world.GetService<Renderer>().screenSize();
+  for (Canvas* c : _canvases) {
+    const float scale = ScaleOf(*c);
+    const Vec2 size = screen / scale;  // the canvas in reference pixels
+    const Box full{{0, 0}, size};
+    Box safe{{0, std::min(_safeBottom, size.y)}, {size.x, std::max(size.y - _safeTop, 0.0f)}};
+    safe.max.y = std::max(safe.max.y, safe.min.y);
+    LayoutNode(c->gameObject(), safe, full, scale, size.y);
+  }
+}
+
+void UiSystem::LayoutNode(GameObject& o, const Box& parent, const Box& full, float scale, float canvasHeight) {
+  Box mine = parent;
+  if (UiRect* r = o.GetComponent<UiRect>()) {
+    const Box& p = r->ignoreSafeArea ? full : parent;
+    const Vec2 span = p.max - p.min;
+    const Vec2 aMin = p.min + r->anchorMin * span, aMax = p.min + r->anchorMax * span;
+    const Vec2 size = glm::max(aMax - aMin + r->sizeDelta, Vec2(0));
+    const Vec2 pivotPoint = aMin + (aMax - aMin) * r->pivot + r->anchoredPosition;
+    mine.min = pivotPoint - size * r->pivot;
+    mine.max = mine.min + size;
+    r->_screenMin = Vec2(mine.min.x, canvasHeight - mine.max.y) * scale;
+    r->_screenMax = Vec2(mine.max.x, canvasHeight - mine.min.y) * scale;
+  }
+  for (std::size_t i = 0; i < o.childCount(); ++i)
+    if (o.child(i).activeSelf()) LayoutNode(o.child(i), mine, full, scale, canvasHeight);
+}
+
+// ----------------------------------------------------------------------------------------- clicks
+
+void UiSystem::FindTarget(GameObject& o, Vec2 pixel, UiRect*& hit) const {
+  if (UiRect* r = o.GetComponent<UiRect>(); r && r->Contains(pixel) && Catches(o)) hit = r;
+  for (std::size_t i = 0; i < o.childCount(); ++i)
+    if (o.child(i).activeSelf()) FindTarget(o.child(i), pixel, hit);
+}
+
+bool UiSystem::IsPointerOverUi() const {
+  UiRect* hit = nullptr;
+  for (Canvas* c : SortedCanvases()) FindTarget(c->gameObject(), _world.input.pointerPosition(), hit);
+  return hit != nullptr;
+}
+
+void UiSystem::RoutePointer() {
+  const Input& in = _world.input;
+  if (!in.GetPointerDown() && !in.GetPointerUp()) return;
+  Layout();
+  const Vec2 pixel = in.pointerPosition();
+  if (in.GetPointerDown()) {
+    UiRect* hit = nullptr;
+    for (Canvas* c : SortedCanvases()) FindTarget(c->gameObject(), pixel, hit);
+    Button* b = hit ? hit->gameObject().GetComponentInParent<Button>() : nullptr;
+    if (b && b->interactable && b->isActiveAndEnabled()) {
+      b->pressed = true;
+      _pressed = b;
+    }
+  }
+  if (in.GetPointerUp()) {
+    Button* b = _pressed.get();
+    _pressed = nullptr;
+    if (!b) return;
+    b->pressed = false;
+    const UiRect* r = b->gameObject().GetComponent<UiRect>();
+    if (b->interactable && b->isActiveAndEnabled() && r && r->Contains(pixel)) b->Click();
+  }
+}
+
+// ---------------------------------------------------------------------------------------- drawing
+
+const Font* UiSystem::EnsureFont() {
+  if (!_fontTried) {
+    _fontTried = true;
+    _font = Font::Load(_fontPath);
+    if (_font) {
+      Renderer& r = _world.GetService<Renderer>();
+      r.AddTexture("__ui_font", Font::kAtlasSize, Font::kAtlasSize, _font->atlasRgba().data(), true);
+    }
+  }
+  if (_font) _fontTexture = _world.GetService<Renderer>().textureId("__ui_font");
+  return _font.get();
+}
+
+void UiSystem::CollectOverlay(UiPass& pass) {
+  if (_canvases.empty()) return;
+  Layout();
+  for (Canvas* c : SortedCanvases()) DrawNode(c->gameObject(), pass, ScaleOf(*c));
+}
+
+void UiSystem::DrawNode(GameObject& o, UiPass& pass, float scale) {
+  if (const UiRect* r = o.GetComponent<UiRect>()) {
+    if (const Image* image = o.GetComponent<Image>(); image && image->isActiveAndEnabled()) DrawImage(*image, *r, pass);
+    if (const Text* text = o.GetComponent<Text>(); text && text->isActiveAndEnabled()) DrawText(*text, *r, pass, scale);
+  }
+  for (std::size_t i = 0; i < o.childCount(); ++i)
+    if (o.child(i).activeSelf()) DrawNode(o.child(i), pass, scale);
+}
+
+void UiSystem::DrawImage(const Image& image, const UiRect& rect, UiPass& pass) {
+  Rgba color = image.color;
+  Vec2 uvMin(0, 0), uvMax(1, 1);
+  std::uint32_t texture = 0;
+  if (const Sprite* s = image.sprite.get()) {
+    color = Multiply(color, s->color);
+    if (!s->solid()) {
+      texture = _world.GetService<Renderer>().textureId(s->texture);
+      // Sprite regions count from the bottom-left; the UI's texture rows from the top.
+      uvMin = Vec2(s->uv.x, 1 - (s->uv.y + s->uv.height));
+      uvMax = Vec2(s->uv.x + s->uv.width, 1 - s->uv.y);
+    }
+  }
+  if (const Button* b = image.gameObject().GetComponent<Button>(); b && b->pressed) color = Multiply(color, b->pressedTint);
+  const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+  if (fill <= 0 || color.a <= 0) return;
+  Vec2 min = rect.screenMin(), max = rect.screenMax();
+  max.x = min.x + (max.x - min.x) * fill;
+  uvMax.x = uvMin.x + (uvMax.x - uvMin.x) * fill;
+  pass.AddQuad(min, max, uvMin, uvMax, color, texture);
+}
+
+void UiSystem::DrawText(const Text& text, const UiRect& rect, UiPass& pass, float scale) {
+  if (text.text.empty() || text.color.a <= 0) return;
+  const Font* font = EnsureFont();
+  if (!font || !_fontTexture) return;
+  const float px = text.fontSize * scale;
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.text.find('\n', start);
+    lines.emplace_back(std::string_view(text.text).substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  const Vec2 min = rect.screenMin(), max = rect.screenMax();
+  const float lineHeight = font->lineHeight(px);
+  float top = (min.y + max.y) * 0.5f - lineHeight * static_cast<float>(lines.size()) * 0.5f;
+  for (std::string_view line : lines) {
+    const float width = font->Measure(line, px);
+    const float x = text.alignment == TextAlign::Left    ? min.x
+                    : text.alignment == TextAlign::Right ? max.x - width
+                                                         : (min.x + max.x - width) * 0.5f;
+    _glyphs.clear();
+    // The glyph box of a line is lineHeight tall with the baseline at the ascent.
+    font->Layout(line, Vec2(x, top + font->ascent(px)), px, _glyphs);
+    for (const GlyphQuad& g : _glyphs) pass.AddQuad(g.min, g.max, g.uvMin, g.uvMax, text.color, _fontTexture);
+    top += lineHeight;
+  }
 }
 
 }  // namespace game

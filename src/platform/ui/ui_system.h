@@ -1,24 +1,74 @@
 #pragma once
 // UiSystem: lays out the canvases, routes pointer presses to buttons and draws the widgets on top of
-// the cameras' pictures. Obtain it with world.GetService<UiSystem>().
+// the cameras' pictures (an overlay of the Renderer). Obtain it with world.GetService<UiSystem>().
+//
+// Clicks: a press picks the topmost raycast target under the pointer (an enabled Image with
+// raycastTarget, or a Button); if that belongs to an interactable Button, the button is pressed
+// (its pressed look shows) and a release inside the same button calls Click(). Hidden or disabled
+// widgets neither draw nor catch presses. Routing runs at the start of the frame, after input.
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/ref.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/world.h"
+#include "platform/ui/font.h"
 
 namespace game {
 
-class UiSystem : public WorldService {
+class Button;
+class Canvas;
+class UiRect;
+
+class UiSystem final : public WorldService, public OverlaySource {
  public:
   explicit UiSystem(World& world);
   ~UiSystem() override;
 
-  // Safe-area insets at the top and bottom of the screen, in reference pixels (>= 0).
+  // Safe-area insets at the top and bottom of the screen, in reference pixels (>= 0); anchored
+  // widgets stay inside them unless they ignore the safe area.
   void SetSafeArea(float top, float bottom);
   float safeTop() const { return _safeTop; }
   float safeBottom() const { return _safeBottom; }
 
+  void Register(Canvas& c);
+  void Unregister(Canvas& c);
+
+  // Lays out every canvas for the current screen size; UiRect::screenMin/Max are valid after it.
+  void Layout();
+  // Screen pixels per reference pixel of `canvas` on the current screen.
+  float ScaleOf(const Canvas& canvas) const;
+  // True when the pointer is over a raycast target (the game may ignore such presses).
+  bool IsPointerOverUi() const;
+  // The font of Text widgets; default assets/fonts/DejaVuSans.ttf of the source tree.
+  void SetFontPath(std::string path) { _fontPath = std::move(path); }
+
+  void CollectOverlay(UiPass& pass) override;
+
  private:
+  struct Box {
+    Vec2 min, max;  // reference pixels, origin bottom-left of the canvas, +y up
+  };
+  void RoutePointer();
+  std::vector<Canvas*> SortedCanvases() const;
+  void LayoutNode(GameObject& o, const Box& parent, const Box& full, float scale, float canvasHeight);
+  void FindTarget(GameObject& o, Vec2 pixel, UiRect*& hit) const;
+  void DrawNode(GameObject& o, UiPass& pass, float scale);
+  void DrawImage(const class Image& image, const UiRect& rect, UiPass& pass);
+  void DrawText(const class Text& text, const UiRect& rect, UiPass& pass, float scale);
+  const Font* EnsureFont();
+
   World& _world;
+  std::vector<Canvas*> _canvases;
   float _safeTop = 0, _safeBottom = 0;
+  Ref<Button> _pressed;
+  std::string _fontPath;
+  std::unique_ptr<Font> _font;
+  bool _fontTried = false;
+  std::uint32_t _fontTexture = 0;
+  std::vector<GlyphQuad> _glyphs;
 };
 
 }  // namespace game

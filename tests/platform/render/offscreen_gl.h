@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/app/game_window.h"
+#include "platform/assets/assets.h"
+#include "platform/assets/content.h"
+#include "platform/render/render_types.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
@@ -30,12 +33,20 @@ class OffscreenGl : public ::testing::Test {
     renderer().AttachBackend(std::move(backend));
     renderer().SetScreenSize(width, height);
   }
+  // Loads the content of the source tree and the scene `name` into the world.
+  void LoadTestScene(const std::string& name) {
+    RegisterRenderTypes();
+    // Other parts of the content may need types these tests do not register; the scene must load.
+    LoadContent(GAME_SOURCE_ASSETS_DIR, assets);
+    ASSERT_TRUE(LoadScene(scene(), name, assets));
+  }
   void TearDown() override {
     world.reset();  // GL objects go while the context is current
   }
   Renderer& renderer() { return world->world.GetService<Renderer>(); }
   World& scene() { return world->world; }
 
+  Assets assets;  // outlives the world, whose renderers point at its meshes
   std::unique_ptr<TestWorld> world = std::make_unique<TestWorld>();
   GameWindow window;
 };

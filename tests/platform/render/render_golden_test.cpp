@@ -1,6 +1,5 @@
 // Golden-image tests of the renderer, drawn through SDL's offscreen driver at 270x480.
 
-#include "platform/app/test_scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
@@ -16,7 +15,7 @@ using RenderGolden = test::OffscreenGl;
 
 TEST_F(RenderGolden, TestScene) {
   Open(270, 480);
-  BuildTestScene(scene());
+  LoadTestScene("render_test");
   world->Step(3);
   RgbImage shot;
   renderer().ReadScreen(shot);
@@ -28,7 +27,7 @@ TEST_F(RenderGolden, TestScene) {
 TEST_F(RenderGolden, FlatTestScene) {
   Open(270, 480);
   renderer().settings.flat = true;
-  BuildTestScene(scene());
+  LoadTestScene("render_test");
   world->Step(3);
   RgbImage shot;
   renderer().ReadScreen(shot);
