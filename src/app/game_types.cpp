@@ -2,15 +2,19 @@
 // scenes and templates can name them. The game's start and the content tests call the same thing.
 
 #include "fx/add_force_to.h"
+#include "fx/blocked_tint.h"
 #include "fx/color_changer.h"
 #include "fx/destroy_delay.h"
 #include "fx/fix_animation_position.h"
+#include "fx/hit_timer.h"
 #include "fx/object_transform_copy.h"
 #include "fx/simple_item_changer.h"
 #include "fx/particles_to_transform.h"
+#include "fx/path_mover.h"
 #include "fx/rigidbody_activator.h"
 #include "fx/screen_shot.h"
 #include "fx/spawn_on_destruct.h"
+#include "fx/spawn_on_start.h"
 #include "level/camera_cont.h"
 #include "level/camera_manager.h"
 #include "level/look_at_cam.h"
@@ -29,15 +33,19 @@ namespace game {
 namespace {
 void RegisterGameTypes() {
   ComponentTypes::Register<AddForceTo>("AddForceTo");
+  ComponentTypes::Register<BlockedTint>("BlockedTint");
   ComponentTypes::Register<ColorChanger>("ColorChanger");
   ComponentTypes::Register<DestroyDelay>("DestroyDelay");
   ComponentTypes::Register<FixAnimationPosition>("FixAnimationPosition");
+  ComponentTypes::Register<HitTimer>("HitTimer");
   ComponentTypes::Register<ObjectTransformCopy>("ObjectTransformCopy");
+  ComponentTypes::Register<PathMover>("PathMover");
   ComponentTypes::Register<SimpleItemChanger>("SimpleItemChanger");
   ComponentTypes::Register<ParticlesToTransform>("ParticlesToTransform");
   ComponentTypes::Register<RigidbodyActivator>("RigidbodyActivator");
   ComponentTypes::Register<ScreenShot>("ScreenShot");
   ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
+  ComponentTypes::Register<SpawnOnStart>("SpawnOnStart");
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");
   ComponentTypes::Register<CameraCont>("CameraCont");
   ComponentTypes::Register<CameraManager>("CameraManager");

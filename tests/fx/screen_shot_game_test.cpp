@@ -1,0 +1,37 @@
+// The screenshot tool in the running game: a scripted "k" in the demo scene writes a PPM of what
+// the camera sees.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+namespace fs = std::filesystem;
+
+TEST(ScreenShotInGame, ScriptedKeyKWritesAPpmOfTheDemo) {
+  const fs::path dir = fs::path(GAME_BINARY_DIR) / "screenshot-game-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "input.txt") << "# press k in frame 20\n20 key k\n";
+  const std::string command = std::string(GAME_BINARY_DIR) + "/game --offscreen --scene demo --frames 30 --input " +
+                              (dir / "input.txt").string() + " --data-dir " + (dir / "data").string() + " 2> " +
+                              (dir / "game.log").string();
+  ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "game.log");
+  std::ifstream f(dir / "data" / "screenshots" / "screen_540x960_0.ppm", std::ios::binary);
+  const std::string ppm{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  const std::string header = "P6\n540 960\n255\n";
+  ASSERT_EQ(ppm.size(), header.size() + 540u * 960u * 3u);
+  EXPECT_EQ(ppm.substr(0, header.size()), header);
+  // The top row is the dark backdrop behind the back wall; the middle is the lit floor.
+  const auto pixel = [&](int x, int y) {
+    return static_cast<unsigned char>(ppm[header.size() + (static_cast<std::size_t>(y) * 540 + x) * 3]);
+  };
+  EXPECT_LT(pixel(270, 2), 100);
+  EXPECT_GT(pixel(270, 700), 150);
+  fs::remove_all(dir);
+}
+
+}  // namespace
