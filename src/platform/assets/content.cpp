@@ -6,6 +6,9 @@
 #include "platform/assets/hierarchy_loader.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
+#include "platform/render/image_codec.h"
+#include "platform/render/material.h"
+#include "platform/render/sprite.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -29,6 +32,21 @@ std::optional<std::vector<std::unique_ptr<GameObject>>> BuildScene(std::string_v
   if (!doc) return std::nullopt;
   AssetLoadContext context(assets, assets.errors(), shown);
   return LoadSceneObjects(*doc, context);
+}
+
+// Every texture file that a loaded material or sprite names must decode; the game would draw the
+// plain colour in its place.
+void CheckTextures(Assets& assets) {
+  auto check = [&](const std::string& texture, const void* asset) {
+    if (texture.empty()) return;
+    const std::string shown = "textures/" + texture;
+    RgbaImage image;
+    std::string why;
+    if (!ReadImageRgba((assets.directory() / "textures" / texture).string(), image, why))
+      assets.errors().Add(shown, "", fmt::format("texture of {}: {}", assets.ReferenceOf(asset), why));
+  };
+  for (const AssetRef<Material>& m : assets.FindAll<Material>()) check(m->texture, m.get());
+  for (const AssetRef<Sprite>& s : assets.FindAll<Sprite>()) check(s->texture, s.get());
 }
 
 }  // namespace
@@ -86,6 +104,7 @@ int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& asset
     BuildScene(stem, assets);
   }
   if (!firstFound) BuildScene(first, assets);  // reports the missing first scene
+  CheckTextures(assets);
   for (const ContentError& e : assets.errors().all()) std::fprintf(out, "%s\n", e.Line().c_str());
   const std::size_t count = assets.errors().count();
   if (count == 0)

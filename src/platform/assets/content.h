@@ -32,7 +32,8 @@ bool LoadScene(World& world, std::string_view name, Assets& assets = Assets::Get
 bool LoadFirstScene(World& world, std::string_view sceneOverride = {}, Assets& assets = Assets::Get());
 
 // Checks every content file under `dir`: loads every asset and builds every scene without running
-// it, with the kinds registered on `assets`. Prints each error line to `out`, then a summary;
+// it, with the kinds registered on `assets`, and decodes every texture file that a material or
+// sprite names. Prints each error line to `out`, then a summary;
 // returns 0 when there was none, 1 otherwise.
 int CheckContent(const std::filesystem::path& dir, std::FILE* out = stderr, Assets& assets = Assets::Get());
 

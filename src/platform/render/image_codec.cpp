@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/core/log.h"
 
@@ -64,6 +65,26 @@ bool ReadImage(const std::string& path, RgbImage& out) {
   if (!data) return false;
   out.Resize(w, h);
   std::copy(data, data + static_cast<std::size_t>(w) * h * 3, out.pixels.begin());
+  stbi_image_free(data);
+  return true;
+}
+
+bool ReadImageRgba(const std::string& path, RgbaImage& out, std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    why = std::filesystem::exists(path, ec) ? "not a file" : "no such file";
+    return false;
+  }
+  int w = 0, h = 0, channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    const char* reason = stbi_failure_reason();
+    why = fmt::format("not a readable PNG or JPEG picture ({})", reason ? reason : "unknown");
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.pixels.assign(data, data + static_cast<std::size_t>(w) * h * 4);
   stbi_image_free(data);
   return true;
 }

@@ -16,7 +16,7 @@ struct Material {
   MaterialKind kind = MaterialKind::Lit;
   BlendMode blend = BlendMode::Opaque;
   Rgba color{1, 1, 1, 1};
-  std::string texture;        // sprite or texture asset name; empty for a plain colour
+  std::string texture;        // image file under assets/textures/ ("ui_atlas.png"); empty: plain colour
   Rgba rimColor{1, 1, 1, 0};  // rim light of the stylised lit look; alpha is its strength
   float rimPower = 3.0f;
   bool castShadows = true;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/assets/assets.h"
 #include "platform/core/log.h"
+#include "platform/render/image_codec.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -103,7 +105,7 @@ class Renderer::Context final : public DrawContext {
   }
 
   void Push(DrawCommand& c) {
-    c.texture = _r.textureId(c.material->texture);
+    c.texture = _r.UseTexture(c.material->texture, "material", c.material->name);
     (IsTransparent(*c.material) ? _pass.transparent : _pass.opaque).push_back(c);
   }
 
@@ -273,7 +275,7 @@ void Renderer::CollectLines(ScenePass& pass, const CameraView& view) {
     }
     c.dynamicCount = static_cast<std::uint32_t>(pass.dynamicIndices.size()) - c.dynamicFirst;
     c.viewDepth = ViewDepth(view.view, sum / static_cast<float>(n));
-    c.texture = textureId(c.material->texture);
+    c.texture = UseTexture(c.material->texture, "material", c.material->name);
     (IsTransparent(*c.material) ? pass.transparent : pass.opaque).push_back(c);
   }
 }
@@ -346,6 +348,7 @@ void Renderer::AddTexture(const std::string& name, int width, int height, const 
     Log::Error(fmt::format("Texture \"{}\": empty image", name));
     return;
   }
+  _failedTextures.erase(name);
   NamedTexture& t = _textures[name];
   if (t.id && _backend) _backend->DestroyTexture(t.id);
   t.width = width;
@@ -359,6 +362,27 @@ std::uint32_t Renderer::textureId(const std::string& name) const {
   if (name.empty()) return 0;
   auto it = _textures.find(name);
   return it == _textures.end() ? 0 : it->second.id;
+}
+
+std::filesystem::path Renderer::textureFolder() const {
+  return _textureFolder.empty() ? Assets::Get().directory() / "textures" : _textureFolder;
+}
+
+std::uint32_t Renderer::UseTexture(const std::string& name, std::string_view userKind, std::string_view userName) {
+  if (name.empty()) return 0;
+  if (auto it = _textures.find(name); it != _textures.end()) return it->second.id;
+  if (_failedTextures.count(name)) return 0;
+  const std::filesystem::path folder = textureFolder();
+  RgbaImage image;
+  std::string why;
+  if (!ReadImageRgba((folder / name).string(), image, why)) {
+    _failedTextures.insert(name);
+    Log::Error(fmt::format("Texture {} of {} \"{}\": {}; drawing its plain colour",
+                           (folder.filename() / name).generic_string(), userKind, userName, why));
+    return 0;
+  }
+  AddTexture(name, image.width, image.height, image.pixels.data(), true);
+  return textureId(name);
 }
 
 }  // namespace game

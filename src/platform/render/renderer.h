@@ -4,9 +4,12 @@
 // overlays (the UI). Without a back end (headless) it keeps the registry and draws nothing.
 // Obtain it with world.GetService<Renderer>().
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/render/draw_source.h"
@@ -79,10 +82,21 @@ class Renderer : public WorldService {
   // Reads the screen after the last RenderFrame into `out` (black without a GPU).
   void ReadScreen(RgbImage& out);
 
-  // A texture that materials name in Material::texture; replaces one of the same name.
+  // A texture that materials and sprites name (Material::texture, Sprite::texture); replaces one of
+  // the same name. `rgba` is width x height x 4 bytes, rows from the top (texture coordinate v = 0).
   void AddTexture(const std::string& name, int width, int height, const std::uint8_t* rgba, bool smooth = true);
-  // The GPU handle of a named texture, 0 when unknown or headless.
+  // The GPU handle of a named texture, 0 when unknown or headless. Loads nothing.
   std::uint32_t textureId(const std::string& name) const;
+  // True when a texture of that name was added or loaded (headless too).
+  bool HasTexture(const std::string& name) const { return _textures.count(name) > 0; }
+  // Folder of the image files that textures are named after ("ui_atlas.png" is
+  // <folder>/ui_atlas.png); default: textures/ of the game's content folder (Assets::Get()).
+  void SetTextureFolder(std::filesystem::path folder) { _textureFolder = std::move(folder); }
+  std::filesystem::path textureFolder() const;
+  // The GPU handle of texture `name`, loading its PNG or JPEG file on first use. A missing or
+  // unreadable file logs one error naming the file and the asset (`userKind` "sprite", `userName`)
+  // and is not tried again; the draw then uses the plain colour (0, as headless and for "").
+  std::uint32_t UseTexture(const std::string& name, std::string_view userKind, std::string_view userName);
 
   // Draw calls of the last RenderFrame (cameras, overlays and any Camera::Render in that frame).
   int lastFrameDrawCalls() const { return _lastFrameDrawCalls; }
@@ -116,6 +130,8 @@ class Renderer : public WorldService {
     std::uint32_t id = 0;
   };
   std::unordered_map<std::string, NamedTexture> _textures;
+  std::unordered_set<std::string> _failedTextures;  // named by a draw, but the file did not load
+  std::filesystem::path _textureFolder;
   std::uint64_t _drawCallsAtFrameStart = 0;
   int _lastFrameDrawCalls = 0;
 };

@@ -159,21 +159,22 @@ void UiSystem::CollectOverlay(UiPass& pass) {
 
 void UiSystem::DrawNode(GameObject& o, UiPass& pass, float scale) {
   if (const UiRect* r = o.GetComponent<UiRect>()) {
-    if (const Image* image = o.GetComponent<Image>(); image && image->isActiveAndEnabled()) DrawImage(*image, *r, pass);
+    if (const Image* image = o.GetComponent<Image>(); image && image->isActiveAndEnabled()) DrawImage(*image, *r, pass, scale);
     if (const Text* text = o.GetComponent<Text>(); text && text->isActiveAndEnabled()) DrawText(*text, *r, pass, scale);
   }
   for (std::size_t i = 0; i < o.childCount(); ++i)
     if (o.child(i).activeSelf()) DrawNode(o.child(i), pass, scale);
 }
 
-void UiSystem::DrawImage(const Image& image, const UiRect& rect, UiPass& pass) {
+void UiSystem::DrawImage(const Image& image, const UiRect& rect, UiPass& pass, float scale) {
   Rgba color = image.color;
   Vec2 uvMin(0, 0), uvMax(1, 1);
   std::uint32_t texture = 0;
-  if (const Sprite* s = image.sprite.get()) {
+  const Sprite* s = image.sprite.get();
+  if (s) {
     color = Multiply(color, s->color);
     if (!s->solid()) {
-      texture = _world.GetService<Renderer>().textureId(s->texture);
+      texture = _world.GetService<Renderer>().UseTexture(s->texture, "sprite", s->name);
       // Sprite regions count from the bottom-left; the UI's texture rows from the top.
       uvMin = Vec2(s->uv.x, 1 - (s->uv.y + s->uv.height));
       uvMax = Vec2(s->uv.x + s->uv.width, 1 - s->uv.y);
@@ -182,10 +183,51 @@ void UiSystem::DrawImage(const Image& image, const UiRect& rect, UiPass& pass) {
   if (const Button* b = image.gameObject().GetComponent<Button>(); b && b->pressed) color = Multiply(color, b->pressedTint);
   const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
   if (fill <= 0 || color.a <= 0) return;
-  Vec2 min = rect.screenMin(), max = rect.screenMax();
-  max.x = min.x + (max.x - min.x) * fill;
-  uvMax.x = uvMin.x + (uvMax.x - uvMin.x) * fill;
-  pass.AddQuad(min, max, uvMin, uvMax, color, texture);
+  const Vec2 min = rect.screenMin(), max = rect.screenMax();
+
+  // Columns and rows of the picture: one of each, or three of a nine-slice sprite, whose borders
+  // keep their size (in reference pixels) however far the middle stretches.
+  float xs[4] = {min.x, max.x}, us[4] = {uvMin.x, uvMax.x};
+  float ys[4] = {min.y, max.y}, vs[4] = {uvMin.y, uvMax.y};
+  int columns = 1, rows = 1;
+  if (s && s->size.x > 0 && s->size.y > 0) {
+    const SpriteBorder& b = s->border;
+    // Borders wider than the rectangle shrink together so that they meet in the middle.
+    auto fit = [](float first, float second, float room) {
+      first = std::max(first, 0.0f);
+      second = std::max(second, 0.0f);
+      const float k = first + second > room && first + second > 0 ? room / (first + second) : 1.0f;
+      return std::pair{first * k, second * k};
+    };
+    const auto [left, right] = fit(b.left * scale, b.right * scale, max.x - min.x);
+    const auto [top, bottom] = fit(b.top * scale, b.bottom * scale, max.y - min.y);
+    const float uPerPixel = (uvMax.x - uvMin.x) / (s->size.x * scale);
+    const float vPerPixel = (uvMax.y - uvMin.y) / (s->size.y * scale);
+    if (left > 0 || right > 0) {
+      columns = 3;
+      xs[0] = min.x, xs[1] = min.x + left, xs[2] = max.x - right, xs[3] = max.x;
+      us[0] = uvMin.x, us[1] = uvMin.x + left * uPerPixel, us[2] = uvMax.x - right * uPerPixel, us[3] = uvMax.x;
+    }
+    if (top > 0 || bottom > 0) {
+      rows = 3;
+      ys[0] = min.y, ys[1] = min.y + top, ys[2] = max.y - bottom, ys[3] = max.y;
+      vs[0] = uvMin.y, vs[1] = uvMin.y + top * vPerPixel, vs[2] = uvMax.y - bottom * vPerPixel, vs[3] = uvMax.y;
+    }
+  }
+  // A horizontal bar: what lies right of the fill's edge is cut off, the texture with it.
+  const float cut = min.x + (max.x - min.x) * fill;
+  for (int c = 0; c < columns; ++c) {
+    float x0 = xs[c], x1 = xs[c + 1], u0 = us[c], u1 = us[c + 1];
+    if (x1 <= x0 || x0 >= cut) continue;
+    if (x1 > cut) {
+      u1 = u0 + (u1 - u0) * (cut - x0) / (x1 - x0);
+      x1 = cut;
+    }
+    for (int r = 0; r < rows; ++r) {
+      if (ys[r + 1] <= ys[r]) continue;
+      pass.AddQuad(Vec2(x0, ys[r]), Vec2(x1, ys[r + 1]), Vec2(u0, vs[r]), Vec2(u1, vs[r + 1]), color, texture);
+    }
+  }
 }
 
 void UiSystem::DrawText(const Text& text, const UiRect& rect, UiPass& pass, float scale) {

@@ -56,7 +56,7 @@ class UiSystem final : public WorldService, public OverlaySource {
   void LayoutNode(GameObject& o, const Box& parent, const Box& full, float scale, float canvasHeight);
   void FindTarget(GameObject& o, Vec2 pixel, UiRect*& hit) const;
   void DrawNode(GameObject& o, UiPass& pass, float scale);
-  void DrawImage(const class Image& image, const UiRect& rect, UiPass& pass);
+  void DrawImage(const class Image& image, const UiRect& rect, UiPass& pass, float scale);
   void DrawText(const class Text& text, const UiRect& rect, UiPass& pass, float scale);
   const Font* EnsureFont();
 

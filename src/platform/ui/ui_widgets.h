@@ -87,7 +87,8 @@ class Text : public Behaviour {
   TextAlign alignment = TextAlign::Center;
 };
 
-// An image: a sprite or a solid colour, with a horizontal fill for bars. Hidden while disabled.
+// An image: a sprite or a solid colour, with a horizontal fill for bars. A sprite with borders is
+// drawn nine-slice: its corners keep their size and its edges and middle stretch. Hidden while disabled.
 class Image : public Behaviour {
  public:
   void Fields(FieldVisitor& v) override {

@@ -12,6 +12,7 @@
 #include "platform/assets/content_test_types.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
+#include "platform/render/sprite.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -244,6 +245,26 @@ TEST_F(ContentStartTest, CheckContentPrintsEveryErrorAndFails) {
             "scenes/main.json: missing: no scene named \"main\"\n"
             "content: 4 errors in " +
                 dir.string() + "\n");
+  fs::remove_all(dir);
+}
+
+// Textures are files under textures/: the check decodes every one a material or sprite names.
+TEST_F(ContentStartTest, CheckContentReportsMissingAndUnreadableTextures) {
+  Assets assets;
+  RegisterContentTestTypes(assets);
+  const fs::path dir = WriteFolder("textures", {{"scenes/main.json", R"({"children": [{"name": "A"}]})"},
+                                                {"textures/bad.png", "not a picture"},
+                                                {"materials/m.json", R"({"Rock": {"texture": "bad.png"}})"},
+                                                {"sprites/s.json", R"({"Panel": {"texture": "none.png"}})"}});
+  int exitCode = 0;
+  const std::string text = RunCheck(dir, assets, exitCode);
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_NE(text.find("textures/bad.png: texture of material:Rock: not a readable PNG or JPEG picture ("),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("textures/none.png: texture of sprite:Panel: no such file\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("content: 2 errors in "), std::string::npos) << text;
+  EXPECT_TRUE(assets.Find<Sprite>("sprite", "Panel")) << "the sprite stays, drawn in its plain colour";
   fs::remove_all(dir);
 }
 
