@@ -108,7 +108,7 @@ TEST_F(InternalListIdentity, PointersMatchByInstanceId) {
   EXPECT_TRUE(L::RemoveByID(list, &a));
   EXPECT_EQ(list, (std::vector<GameObject*>{&b, &c}));
 
-  list = {&a, &b, &a, &c, &a};
+  list = std::vector<GameObject*>{&a, &b, &a, &c, &a};
   EXPECT_EQ(L::RemoveAllByID(list, &a), 3);
   EXPECT_EQ(list, (std::vector<GameObject*>{&b, &c}));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <stdexcept>
 
 #include "framework/i_passive_ability.h"
@@ -35,7 +36,7 @@ class PassiveSystemTest : public ::testing::Test {
     root.SetActive(false);
     root.AddComponent<TestUnit>();
     std::vector<Passive*> out;
-    for (int i = 0; i < count; ++i) out.push_back(&root.CreateChild("p" + std::to_string(i)).AddComponent<Passive>());
+    for (int i = 0; i < count; ++i) out.push_back(&root.CreateChild(fmt::format("p{}", i)).AddComponent<Passive>());
     root.SetActive(true);
     t.Step();
     return out;

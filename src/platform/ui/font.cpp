@@ -51,7 +51,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path) {
   std::vector<unsigned char> alpha(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
   font->_packed.resize(sizeof(stbtt_packedchar) * kGlyphCount);
   auto* chars = reinterpret_cast<stbtt_packedchar*>(font->_packed.data());
-  stbtt_pack_context pack;
+  stbtt_pack_context pack{};
   stbtt_PackBegin(&pack, alpha.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr);
   stbtt_PackSetOversampling(&pack, 2, 1);
   stbtt_pack_range ranges[2] = {};

@@ -4,6 +4,7 @@
 // against geometry computed here.
 
 #include <cmath>
+#include <fmt/format.h>
 #include <random>
 
 #include "physics_fixture.h"
@@ -181,7 +182,7 @@ TEST_F(PhysicsTest, RayHitsLieOnTheBoxTheyReport) {
     const Vec3 c(u(rng) * 30, u(rng) * 3, u(rng) * 30),
         size(1 + std::fabs(u(rng)) * 3, 0.5f + std::fabs(u(rng)), 1 + std::fabs(u(rng)) * 3);
     const Quat q = math::Euler(u(rng) * 180, u(rng) * 180, u(rng) * 180);
-    auto& b = Box("B" + std::to_string(i), c, size);
+    auto& b = Box(fmt::format("B{}", i), c, size);
     b.transform().SetRotation(q);
     boxes.push_back({c, size * 0.5f, b.transform().rotation()});
   }

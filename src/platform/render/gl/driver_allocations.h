@@ -15,6 +15,10 @@ struct DriverAllocations {
   ~DriverAllocations() { __lsan_enable(); }
   DriverAllocations(const DriverAllocations&) = delete;
   DriverAllocations& operator=(const DriverAllocations&) = delete;
+#else
+  // Nothing to do without the leak checker; user-provided so that a scope guard is not "unused".
+  DriverAllocations() {}
+  ~DriverAllocations() {}
 #endif
 };
 
