@@ -12,6 +12,8 @@
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
 #include "platform/particles/particle_types.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_types.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -242,7 +244,8 @@ TEST_F(ContentStartTest, CheckContentPassesOnTheFixtureAndTheGameAssets) {
   EXPECT_EQ(exitCode, 0) << text;
   EXPECT_NE(text.find("content OK"), std::string::npos) << text;
   // The game's own folder, with the host's and the game's types, as `game --check-content` runs it.
-  static const bool registered = (RegisterAnimTypes(), RegisterParticleTypes(), RegisterGameTypes(), true);
+  static const bool registered = (RegisterPhysicsTypes(), RegisterRenderTypes(), RegisterAnimTypes(),
+                                  RegisterParticleTypes(), RegisterGameTypes(), true);
   (void)registered;
   text = RunCheck(GAME_SOURCE_ASSETS_DIR, Assets::Get(), exitCode);
   EXPECT_EQ(exitCode, 0) << text;
