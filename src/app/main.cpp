@@ -5,39 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/options.h"
-#include "framework/framework_types.h"
 #include "framework/passive_system.h"
 #include "platform/analytics/analytics.h"
-#include "platform/anim/anim_types.h"
 #include "platform/app/app.h"
 #include "platform/app/test_scene.h"
 #include "platform/assets/content.h"
+#include "platform/core/app_paths.h"
 #include "platform/core/log.h"
-#include "platform/particles/particle_types.h"
-#include "platform/physics/physics.h"
 #include "platform/prefs/data_folder.h"
+#include "platform/prefs/prefs.h"
 #include "platform/input/scripted_input.h"
-#include "platform/render/render_types.h"
 #include "platform/scene/world.h"
 
 namespace game {
-void RegisterGameTypes();
 
 namespace {
 
-void RegisterTypes() {
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  RegisterAnimTypes();
-  RegisterParticleTypes();
-  RegisterFrameworkTypes();
-  RegisterGameTypes();
-}
 
 int RunHeadless(const Options& options) {
   World world;
   PassiveSystem::Install(world);
+  CommitPrefsEachFrame(world);
   if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
   if (!options.inputScript.empty()) {
@@ -77,6 +67,7 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   }
   // A broken asset is logged and left out; only the first scene failing stops the game.
   LoadContent(assetsDir);
+  SetDataFolder(ResolveDataFolder(options.dataDir));
   OpenGamePrefs(options.dataDir);
   return true;
 }
@@ -96,6 +87,7 @@ int RunWindow(const Options& o) {
   config.safeBottom = o.safeBottom;
   World world;
   PassiveSystem::Install(world);
+  CommitPrefsEachFrame(world);
   bool sceneLoaded = true;
   // "render-test" is the renderer's own scene, built in code.
   const int code = RunApp(world, config, [&](World& w) {
@@ -123,7 +115,7 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  RegisterTypes();
+  RegisterAllTypes();
   int exitCode = 0;
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);

@@ -7,7 +7,6 @@
 // declaration order, then NeedSave.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 

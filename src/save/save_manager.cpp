@@ -67,9 +67,10 @@ void SaveManager::KeepUnreadable(const std::string& key, const std::string& reas
     Prefs::SetInt(backup, Prefs::GetInt(key, 0));
   else
     Prefs::SetString(backup, Prefs::GetString(key, {}));
-  Log::ErrorF("SaveManager: the record under \"{}\" cannot be read ({}); its stored value is kept under \"{}\" and "
-              "a fresh record is used",
-              key, reason, backup);
+  Log::ErrorF(
+      "SaveManager: the record under \"{}\" cannot be read ({}); its stored value is kept under \"{}\" and "
+      "a fresh record is used",
+      key, reason, backup);
 }
 
 }  // namespace game

@@ -1,9 +1,9 @@
 // JSON writing and reading of the save records. The member order is the stored order: the data
 // fields first, NeedSave last.
 
-#include <climits>
-
 #include <fmt/format.h>
+
+#include <climits>
 
 #include "save/player_save.h"
 #include "save/store_save.h"
@@ -85,9 +85,7 @@ bool PlayerSave::PlayerSaveData::FromJson(const Json& json, std::string& error) 
   return true;
 }
 
-Json StoreSave::SaveUnlockedCells::ToJson() const {
-  return Json{{"NameCells", NameCells}, {"NeedSave", NeedSave}};
-}
+Json StoreSave::SaveUnlockedCells::ToJson() const { return Json{{"NameCells", NameCells}, {"NeedSave", NeedSave}}; }
 
 bool StoreSave::SaveUnlockedCells::FromJson(const Json& json, std::string& error) {
   std::vector<std::string> names = NameCells;

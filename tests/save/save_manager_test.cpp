@@ -61,7 +61,9 @@ const TextCase kTexts[] = {
     {"CellsEmpty", [](SaveManager& m) { m.GetSave<SaveUnlockedCells>(); }, kCellsKey,
      "{\n  \"NameCells\": [],\n  \"NeedSave\": false\n}"},
     {"CellsNames",
-     [](SaveManager& m) { m.GetSave<SaveUnlockedCells>().NameCells = {"Sword_2", "a\"b\\c\nd", "Épée"}; },
+     [](SaveManager& m) {
+       m.GetSave<SaveUnlockedCells>().NameCells = {"Sword_2", "a\"b\\c\nd", "Épée"};
+     },
      kCellsKey,
      "{\n"
      "  \"NameCells\": [\n"
@@ -137,7 +139,8 @@ TEST_F(SaveManagerTest, StoredTextIsLoggedOnlyOnTheFirstLookup) {
 }
 
 TEST_F(SaveManagerTest, MissingMembersKeepTheFreshValues) {
-  store->SetString(kPlayerKey, "{\"SaveUpgrades\": [{\"UpgradeName\": \"Hat\"}, {\"Type\": 2, \"UpgradeName\": null}]}");
+  store->SetString(kPlayerKey,
+                   "{\"SaveUpgrades\": [{\"UpgradeName\": \"Hat\"}, {\"Type\": 2, \"UpgradeName\": null}]}");
   const auto& record = manager->GetSave<PlayerSaveData>();
   ASSERT_EQ(record.SaveUpgrades.size(), 2u);
   EXPECT_EQ(record.SaveUpgrades[0].Type, TypesUpgrades::Sword);

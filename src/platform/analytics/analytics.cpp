@@ -1,8 +1,9 @@
 #include "platform/analytics/analytics.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <ctime>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs/data_folder.h"

@@ -61,16 +61,25 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
   if (b->getInvMass() == 0) return;  // switched to kinematic since the last step
   const float m = 1.0f / b->getInvMass();
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
-    case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * m)); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(ToBt(force)); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + ToBt(force)); break;
+    case ForceMode::Force:
+      b->applyCentralForce(ToBt(force));
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(ToBt(force * m));
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(ToBt(force));
+      break;
+    case ForceMode::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + ToBt(force));
+      break;
   }
   b->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
-  return _handle.valid() && !isKinematic && _physics->_engine->Body(_handle.index)->getActivationState() == ISLAND_SLEEPING;
+  return _handle.valid() && !isKinematic &&
+         _physics->_engine->Body(_handle.index)->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::WakeUp() {

@@ -124,7 +124,8 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& 
   fs::path target;
   std::error_code ec;
   for (int n = 1;; ++n) {
-    const std::string stem = "prefs-corrupt-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+    const std::string stem =
+        n > 1 ? fmt::format("prefs-corrupt-{}-{}", stamp, n) : fmt::format("prefs-corrupt-{}", stamp);
     target = file.parent_path() / (stem + ".db");
     if (!fs::exists(target, ec) && !fs::exists(target.string() + "-wal", ec)) break;
   }
@@ -150,8 +151,7 @@ class PrefLoader {
  public:
   PrefLoader(const std::filesystem::path& path, bool create) : _path(path), _create(create) {}
 
-  OpenResult Run(sqlite3*& db, std::vector<LoadedValue>& values,
-                 std::deque<StoredEvent>& events, std::string& error) {
+  OpenResult Run(sqlite3*& db, std::vector<LoadedValue>& values, std::deque<StoredEvent>& events, std::string& error) {
     const int flags = _create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     int rc = sqlite3_open_v2(_path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return Fail(db, rc, "cannot open", error);
@@ -218,7 +218,8 @@ class PrefLoader {
         values.push_back({std::move(key), true, static_cast<int>(v), {}});
       } else if (type == SQLITE_TEXT) {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        values.push_back({std::move(key), false, 0, std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)))});
+        values.push_back(
+            {std::move(key), false, 0, std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)))});
       } else {
         Log::ErrorF("prefs: \"{}\" key \"{}\": value is neither an integer nor a string; ignored", _path.string(), key);
       }
@@ -230,7 +231,8 @@ class PrefLoader {
   int LoadEvents(sqlite3* db, std::deque<StoredEvent>& events) {
     if (!HasTable(db, "analytics_events")) return SQLITE_OK;
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT id, time_ms, name, data FROM analytics_events ORDER BY id", -1, &s, nullptr);
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT id, time_ms, name, data FROM analytics_events ORDER BY id", -1, &s, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       StoredEvent e;
@@ -269,16 +271,18 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& folder) 
     std::string moveError;
     const std::filesystem::path aside = MoveAside(file, moveError);
     if (aside.empty()) {
-      Log::ErrorF("prefs: \"{}\" is not a usable database ({}) and cannot be moved aside ({}); progress is kept in "
-                  "memory only this run",
-                  file.string(), error, moveError);
+      Log::ErrorF(
+          "prefs: \"{}\" is not a usable database ({}) and cannot be moved aside ({}); progress is kept in "
+          "memory only this run",
+          file.string(), error, moveError);
       return store;
     }
     Log::ErrorF("prefs: \"{}\" is not a usable database ({}); moved it to \"{}\" and starting with an empty store",
                 file.string(), error, aside.string());
     store = OpenInMemory();
     if (store->Load(file, true, error) != OpenResult::Ok) {
-      Log::ErrorF("prefs: cannot make a new \"{}\" ({}); progress is kept in memory only this run", file.string(), error);
+      Log::ErrorF("prefs: cannot make a new \"{}\" ({}); progress is kept in memory only this run", file.string(),
+                  error);
       return OpenInMemory();
     }
   } else if (!store->_db) {
@@ -481,7 +485,8 @@ bool PrefStore::Flush(std::chrono::milliseconds timeout) {
     if (!done && !_retryPending && settled()) done = true;
   }
   LogWriterReports();
-  if (!done) Log::ErrorF("prefs: some writes could not be stored in \"{}\"; they are kept in memory only", _path.string());
+  if (!done)
+    Log::ErrorF("prefs: some writes could not be stored in \"{}\"; they are kept in memory only", _path.string());
   return done;
 }
 

@@ -48,11 +48,11 @@ struct StoredEvent {
 
 // How long the writer thread spends committing, for benchmarks and diagnostics.
 struct PrefWriterStats {
-  std::int64_t commits = 0;         // successful commits
-  std::int64_t failedCommits = 0;   // commits that failed and were kept for a retry
-  std::int64_t checkpoints = 0;     // WAL checkpoints run
-  double totalCommitSeconds = 0;    // wall time inside successful commits
-  double maxCommitSeconds = 0;      // slowest successful commit
+  std::int64_t commits = 0;        // successful commits
+  std::int64_t failedCommits = 0;  // commits that failed and were kept for a retry
+  std::int64_t checkpoints = 0;    // WAL checkpoints run
+  double totalCommitSeconds = 0;   // wall time inside successful commits
+  double maxCommitSeconds = 0;     // slowest successful commit
 };
 
 class PrefStore {
@@ -162,7 +162,7 @@ class PrefStore {
   // Game thread state.
   Map _values;
   std::vector<std::pair<const std::string*, Entry*>> _dirty;  // entries changed this frame
-  std::vector<Op> _frameEvents;                                 // event ops of this frame
+  std::vector<Op> _frameEvents;                               // event ops of this frame
   std::deque<StoredEvent> _events;
   std::int64_t _nextEventId = 1;
   std::uint64_t _frame = 0;
@@ -178,12 +178,12 @@ class PrefStore {
   std::vector<std::unique_ptr<Batch>> _allBatches;
   std::vector<Batch*> _free;
   std::vector<std::pair<bool, std::string>> _reports;  // (is error, line) for the game thread to log
-  bool _inFlight = false;              // the writer is committing batches taken from _queue
+  bool _inFlight = false;                              // the writer is committing batches taken from _queue
   std::function<int()> _faultHook;
   PrefWriterStats _stats;
-  std::uint64_t _attempts = 0;         // commit attempts finished (ok or failed)
-  bool _retryPending = false;          // failed writes are waiting in _retry
-  bool _retryNow = false;              // Flush asks for an immediate retry
+  std::uint64_t _attempts = 0;  // commit attempts finished (ok or failed)
+  bool _retryPending = false;   // failed writes are waiting in _retry
+  bool _retryNow = false;       // Flush asks for an immediate retry
   bool _stop = false;
   std::thread _writer;
   std::atomic<std::uint64_t> _committedFrame{0};

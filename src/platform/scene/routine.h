@@ -56,6 +56,8 @@ class Routine {
 
 // Suspends the routine for `seconds` of game time (at least until the next frame).
 struct Wait {
+  // A constructor, not only an aggregate: clang before 16 has no parenthesised aggregate init.
+  Wait(float waitSeconds) : seconds(waitSeconds) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
@@ -68,6 +70,8 @@ struct Wait {
 
 // Suspends the routine for `seconds` of real time, ignoring the time scale.
 struct WaitRealtime {
+  // A constructor, not only an aggregate: clang before 16 has no parenthesised aggregate init.
+  WaitRealtime(float waitSeconds) : seconds(waitSeconds) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {

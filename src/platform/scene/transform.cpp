@@ -120,6 +120,7 @@ void Transform::SetLocalPositionAndRotation(Vec3 p, Quat q) {
 }
 
 void Transform::MarkDirty() {
+  ++_globalChangeCount;
   _dirty = true;
   ++_changeCount;
   GameObject& o = gameObject();

@@ -63,6 +63,9 @@ class Transform final : public Component {
   // Bumped whenever the world placement of this transform changes (its own or a parent's move);
   // lets physics and rendering sync only what moved.
   std::uint32_t changeCount() const { return _changeCount; }
+  // Bumped whenever any transform of the process changes: lets a query skip its scan for moved
+  // objects when nothing moved since the last one.
+  static std::uint64_t GlobalChangeCount() { return _globalChangeCount; }
 
  private:
   friend class World;
@@ -73,6 +76,7 @@ class Transform final : public Component {
   Quat _localRotation{1, 0, 0, 0};
   Vec3 _localScale{1, 1, 1};
   std::uint32_t _changeCount = 0;
+  static inline std::uint64_t _globalChangeCount = 0;
 
   mutable bool _dirty = true;
   mutable Mat4 _world{1.0f};

@@ -104,7 +104,7 @@ TEST_F(PhysicsTest, BodyFallsOntoTheFloorAndRests) {
   EXPECT_NEAR(crate.transform().position().x, 0, 0.01f);
   EXPECT_EQ(journal, (Journal{"Floor Hit Crate", "Crate Hit Floor"}));
   const Collision& seen = crate.gameObject().GetComponent<ContactJournal>()->last;
-  EXPECT_NEAR(seen.normal.y, 1, 1e-3f);  // from the floor towards the crate
+  EXPECT_NEAR(seen.normal.y, 1, 1e-3f);   // from the floor towards the crate
   EXPECT_GT(seen.relativeVelocity.y, 1);  // seen from the crate, the floor came up fast
   // Lifting it away ends the contact.
   journal.clear();

@@ -2,10 +2,10 @@
 // A headless world with helpers that place colliders and bodies in a few lines, and a behaviour
 // that writes the contact events it receives into a journal.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/core/project_settings.h"
 #include "platform/physics/physics.h"

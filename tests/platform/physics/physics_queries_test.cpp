@@ -29,7 +29,7 @@ struct RayCase {
   Vec3 origin, direction;
   float maxDistance;
   std::vector<std::string> layers;  // empty: all
-  const char* expected;                  // nullptr: no hit
+  const char* expected;             // nullptr: no hit
   float distance;
 };
 
@@ -111,7 +111,8 @@ TEST_F(QueryTest, ScaleGrowsTheShape) {
 // sweeps again until nothing is found.
 TEST_F(PhysicsTest, SweepFindsEveryCoinOnThePathOnce) {
   Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, Layer("Floor"));
-  for (int i = 5; i >= 1; --i) Sphere("Coin" + std::to_string(i), {i * 2.0f, 0.5f, 0.2f * (i % 2)}, 0.3f, Layer("Money"), true);
+  for (int i = 5; i >= 1; --i)
+    Sphere("Coin" + std::to_string(i), {i * 2.0f, 0.5f, 0.2f * (i % 2)}, 0.3f, Layer("Money"), true);
   Sphere("Aside", {6, 0.5f, 3}, 0.3f, Layer("Money"), true);
   Sphere("Beyond", {14, 0.5f, 0}, 0.3f, Layer("Money"), true);
   const LayerSet money = LayerSet::Of({"Money"});
@@ -177,7 +178,8 @@ TEST_F(PhysicsTest, RayHitsLieOnTheBoxTheyReport) {
   };
   std::vector<Placed> boxes;
   for (int i = 0; i < 40; ++i) {
-    const Vec3 c(u(rng) * 30, u(rng) * 3, u(rng) * 30), size(1 + std::fabs(u(rng)) * 3, 0.5f + std::fabs(u(rng)), 1 + std::fabs(u(rng)) * 3);
+    const Vec3 c(u(rng) * 30, u(rng) * 3, u(rng) * 30),
+        size(1 + std::fabs(u(rng)) * 3, 0.5f + std::fabs(u(rng)), 1 + std::fabs(u(rng)) * 3);
     const Quat q = math::Euler(u(rng) * 180, u(rng) * 180, u(rng) * 180);
     auto& b = Box("B" + std::to_string(i), c, size);
     b.transform().SetRotation(q);
@@ -198,7 +200,8 @@ TEST_F(PhysicsTest, RayHitsLieOnTheBoxTheyReport) {
     // ...and no box is entered on the way there.
     const Vec3 dir = glm::normalize(aim - origin);
     for (float t = 0; t < hit->distance - 1e-3f; t += 0.1f)
-      for (const Placed& other : boxes) ASSERT_GT(BoxLevel(origin + dir * t, other.c, other.q, other.half), 1.0f - 1e-4f);
+      for (const Placed& other : boxes)
+        ASSERT_GT(BoxLevel(origin + dir * t, other.c, other.q, other.half), 1.0f - 1e-4f);
   }
   EXPECT_GT(hits, 350);
 }

@@ -22,8 +22,13 @@ const FolderCase kFolders[] = {
     {"OptionWins", "/opt/d", {{kDataDirEnv, "/env/d"}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/opt/d"},
     {"EnvironmentNext", "", {{kDataDirEnv, "/env/d"}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/env/d"},
     {"XdgDataHome", "", {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/xdg/teleport-blade"},
-    {"RelativeXdgIsIgnored", "", {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/p"}}, "/home/p/.local/share/teleport-blade"},
-    {"EmptyValuesAreUnset", "", {{kDataDirEnv, ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
+    {"RelativeXdgIsIgnored",
+     "",
+     {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/p"}},
+     "/home/p/.local/share/teleport-blade"},
+    {"EmptyValuesAreUnset",
+     "",
+     {{kDataDirEnv, ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
      "/home/p/.local/share/teleport-blade"},
 };
 

@@ -16,7 +16,8 @@ using test::TempFolder;
 using test::WriteFile;
 
 // Keys and values that break text-built SQL or naive string handling.
-const std::string kAwkwardKeys[] = {"Money", "it's", "'; DROP TABLE prefs; --", "a\"b\\c", "ключ", std::string("nul\0key", 7), ""};
+const std::string kAwkwardKeys[] = {
+    "Money", "it's", "'; DROP TABLE prefs; --", "a\"b\\c", "ключ", std::string("nul\0key", 7), ""};
 
 TEST(PrefStore, ValuesOfBothTypesReadBackAfterReopen) {
   TempFolder dir;

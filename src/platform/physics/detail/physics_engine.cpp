@@ -43,10 +43,12 @@ std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s) {
   switch (s.kind) {
     case ShapeKind::Box: {
       auto box = std::make_unique<btBoxShape>(ToBt(glm::max(s.halfExtents, Vec3(1e-4f))));
-      box->setMargin(std::min(kBoxMargin, std::max(1e-4f, glm::min(s.halfExtents.x, glm::min(s.halfExtents.y, s.halfExtents.z)))));
+      box->setMargin(
+          std::min(kBoxMargin, std::max(1e-4f, glm::min(s.halfExtents.x, glm::min(s.halfExtents.y, s.halfExtents.z)))));
       return box;
     }
-    case ShapeKind::Sphere: return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+    case ShapeKind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
     case ShapeKind::Capsule:
       return std::make_unique<btCapsuleShape>(std::max(s.radius, 1e-4f), std::max(2 * s.halfSegment, 0.0f));
   }
@@ -138,8 +140,10 @@ int PhysicsEngine::AddCollider(Collider& c) {
   } else {
     ci = static_cast<int>(_colliders.size());
     _colliders.emplace_back();
+    _hot.emplace_back();
   }
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+  _hot[static_cast<std::size_t>(ci)] = {&c.transform(), &c.gameObject(), 0};
   e.collider = &c;
   e.transform = &c.transform();
   e.order = c.GetInstanceID();
@@ -156,6 +160,7 @@ void PhysicsEngine::RemoveCollider(int ci) {
   Unbind(ci);
   e.collider->_handle.index = -1;
   e.collider = nullptr;
+  _hot[static_cast<std::size_t>(ci)] = {};
   e.transform = nullptr;
   ++e.generation;
   --_liveColliders;
@@ -174,7 +179,7 @@ void PhysicsEngine::Bind(int ci) {
   const Transform& t = *e.transform;
   e.placedScale = t.lossyScale();
   e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
-  e.syncedChange = t.changeCount();
+  _hot[static_cast<std::size_t>(ci)].syncedChange = t.changeCount();
   e.btShape = MakeShape(e.shape);
   e.body = NearestBody(*e.collider);
   e.child = -1;
@@ -274,8 +279,9 @@ int PhysicsEngine::AddBody(Rigidbody& rb) {
   _bt->world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   ++_liveBodies;
   rb._handle.index = bi;
-  const auto at = std::upper_bound(_writeOrder.begin(), _writeOrder.end(), b.depth,
-                                   [&](int depth, int other) { return depth < _bodies[static_cast<std::size_t>(other)].depth; });
+  const auto at = std::upper_bound(_writeOrder.begin(), _writeOrder.end(), b.depth, [&](int depth, int other) {
+    return depth < _bodies[static_cast<std::size_t>(other)].depth;
+  });
   _writeOrder.insert(at, bi);
   RebindSubtree(rb.transform());
   _jointsPending = true;
@@ -373,7 +379,8 @@ void PhysicsEngine::DetachJointsOf(int bi) {
 }
 
 int PhysicsEngine::activeJointCount() const {
-  return static_cast<int>(std::count_if(_joints.begin(), _joints.end(), [](const JointEntry& j) { return j.constraint != nullptr; }));
+  return static_cast<int>(
+      std::count_if(_joints.begin(), _joints.end(), [](const JointEntry& j) { return j.constraint != nullptr; }));
 }
 
 btTypedConstraint* PhysicsEngine::Constraint(int ji) const {
@@ -420,11 +427,14 @@ bool PhysicsEngine::BuildJoint(JointEntry& j) {
   btRigidBody* b = toWorld ? nullptr : _bodies[static_cast<std::size_t>(j.bodyB)].body.get();
   const btTransform frameB = b ? b->getWorldTransform().inverse() * frame : frame;
   if (auto* h = dynamic_cast<HingeJoint*>(&joint)) {
-    auto c = b ? std::make_unique<btHingeConstraint>(a, *b, frameA, frameB) : std::make_unique<btHingeConstraint>(a, frameA);
-    if (h->useLimits) c->setLimit(glm::radians(std::min(h->minAngle, h->maxAngle)), glm::radians(std::max(h->minAngle, h->maxAngle)));
+    auto c =
+        b ? std::make_unique<btHingeConstraint>(a, *b, frameA, frameB) : std::make_unique<btHingeConstraint>(a, frameA);
+    if (h->useLimits)
+      c->setLimit(glm::radians(std::min(h->minAngle, h->maxAngle)), glm::radians(std::max(h->minAngle, h->maxAngle)));
     j.constraint = std::move(c);
   } else if (auto* ct = dynamic_cast<ConeTwistJoint*>(&joint)) {
-    auto c = b ? std::make_unique<btConeTwistConstraint>(a, *b, frameA, frameB) : std::make_unique<btConeTwistConstraint>(a, frameA);
+    auto c = b ? std::make_unique<btConeTwistConstraint>(a, *b, frameA, frameB)
+               : std::make_unique<btConeTwistConstraint>(a, frameA);
     c->setLimit(glm::radians(std::fabs(ct->swingLimit1)), glm::radians(std::fabs(ct->swingLimit2)),
                 glm::radians(std::fabs(ct->twistLimit)));
     j.constraint = std::move(c);
@@ -440,6 +450,10 @@ bool PhysicsEngine::BuildJoint(JointEntry& j) {
 // ---------------------------------------------------------------- sync
 
 void PhysicsEngine::Sync(bool step) {
+  // Queries between steps: nothing to do when no transform moved and nothing was added since.
+  const std::uint64_t moved = Transform::GlobalChangeCount();
+  if (!step && moved == _syncedGlobalChange && _fresh.empty() && _freshBodies.empty()) return;
+  _syncedGlobalChange = moved;
   for (std::size_t i = 0; i < _bodies.size(); ++i)
     if (_bodies[i].rigidbody) SyncBody(static_cast<int>(i), step);
   if (!step) {
@@ -448,8 +462,14 @@ void PhysicsEngine::Sync(bool step) {
     for (const auto& [ci, generation] : _fresh)
       if (_colliders[static_cast<std::size_t>(ci)].generation == generation) SyncCollider(ci, true);
   }
-  for (std::size_t i = 0; i < _colliders.size(); ++i)
-    if (_colliders[i].collider) SyncCollider(static_cast<int>(i), step);
+  if (step) {
+    for (std::size_t i = 0; i < _hot.size(); ++i)
+      if (_hot[i].transform) SyncCollider(static_cast<int>(i), true);
+  } else {
+    for (std::size_t i = 0; i < _hot.size(); ++i)
+      if (_hot[i].transform && _hot[i].transform->changeCount() != _hot[i].syncedChange)
+        SyncCollider(static_cast<int>(i), false);
+  }
   if (step) {
     _fresh.clear();
     _freshBodies.clear();
@@ -499,7 +519,8 @@ void PhysicsEngine::SyncBody(int bi, bool step) {
 
 void PhysicsEngine::SyncCollider(int ci, bool step) {
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-  const bool moved = e.transform->changeCount() != e.syncedChange;
+  ColliderHot& hot = _hot[static_cast<std::size_t>(ci)];
+  const bool moved = e.transform->changeCount() != hot.syncedChange;
   if (!moved && !step) return;
   {
     const ShapeDesc desc = e.collider->Describe();
@@ -513,7 +534,7 @@ void PhysicsEngine::SyncCollider(int ci, bool step) {
   }
   if (!moved) return;
   const Transform& t = *e.transform;
-  e.syncedChange = t.changeCount();
+  hot.syncedChange = t.changeCount();
   e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
   if (e.object) {
     PlaceOwnObject(e);
@@ -587,7 +608,8 @@ bool PhysicsEngine::MayPair(const btCollisionObject* a, const btCollisionObject*
   ForEachCollider(a, [&](int ca) {
     if (any) return;
     ForEachCollider(b, [&](int cb) {
-      if (!any && Kind(_colliders[static_cast<std::size_t>(ca)], _colliders[static_cast<std::size_t>(cb)]) != ContactKind::None)
+      if (!any &&
+          Kind(_colliders[static_cast<std::size_t>(ca)], _colliders[static_cast<std::size_t>(cb)]) != ContactKind::None)
         any = true;
     });
   });
@@ -605,7 +627,9 @@ int PhysicsEngine::ResolveCollider(const btCollisionObject* o, int childIndex) c
   if (o->getUserIndex() != kBodyObject) return -1;
   const auto& children = _bodies[static_cast<std::size_t>(o->getUserIndex2())].children;
   if (children.size() == 1) return children[0];
-  return childIndex >= 0 && childIndex < static_cast<int>(children.size()) ? children[static_cast<std::size_t>(childIndex)] : -1;
+  return childIndex >= 0 && childIndex < static_cast<int>(children.size())
+             ? children[static_cast<std::size_t>(childIndex)]
+             : -1;
 }
 
 void PhysicsEngine::CollectContacts() {
@@ -641,7 +665,8 @@ void PhysicsEngine::CollectContacts() {
     return x.key != y.key ? x.key < y.key : x.distance < y.distance;
   });
   // Keep the deepest point of each pair.
-  _pairs.erase(std::unique(_pairs.begin(), _pairs.end(), [](const ContactPair& x, const ContactPair& y) { return x.key == y.key; }),
+  _pairs.erase(std::unique(_pairs.begin(), _pairs.end(),
+                           [](const ContactPair& x, const ContactPair& y) { return x.key == y.key; }),
                _pairs.end());
 }
 
@@ -669,7 +694,8 @@ void PhysicsEngine::DiffContacts() {
   for (const ContactPair& now : _pairs) {
     while (i < _previousPairs.size() && _previousPairs[i].key < now.key) ++i;
     const bool before = i < _previousPairs.size() && _previousPairs[i].key == now.key &&
-                        _previousPairs[i].generationA == now.generationA && _previousPairs[i].generationB == now.generationB;
+                        _previousPairs[i].generationA == now.generationA &&
+                        _previousPairs[i].generationB == now.generationB;
     if (!before) _events.push_back({now, true});
   }
   _previousPairs.swap(_pairs);
@@ -712,7 +738,9 @@ void PhysicsEngine::Deliver(const ContactEvent& e, bool sideA) {
     collision.point = e.pair.point;
     collision.normal = sideA ? e.pair.normal : -e.pair.normal;
     // Velocities from before the step: after it the solver has already stopped the impact.
-    auto velocity = [&](int bi) { return bi >= 0 ? _bodies[static_cast<std::size_t>(bi)].velocityBeforeStep : Vec3(0); };
+    auto velocity = [&](int bi) {
+      return bi >= 0 ? _bodies[static_cast<std::size_t>(bi)].velocityBeforeStep : Vec3(0);
+    };
     collision.relativeVelocity = velocity(o.body) - velocity(s.body);
   }
   // Handlers run one by one; each may end the pair for the rest.
@@ -783,8 +811,8 @@ std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float ma
   ShapeHit bestHit{0, Vec3(0)};
   auto test = [&](const btCollisionObject* o) {
     ForEachCollider(o, [&](int ci) {
+      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
       const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      if (!layers.Contains(e.collider->gameObject().layer())) return;
       ShapeHit h;
       if (!RayShape(e.shape, origin, dir, maxDistance, h)) return;
       if (best < 0 || h.distance < bestHit.distance ||
@@ -794,7 +822,8 @@ std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float ma
       }
     });
   };
-  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * (std::min(maxDistance, kFarDistance) + kBroadphaseSlack));
+  const btVector3 from = ToBt(origin),
+                  to = ToBt(origin + dir * (std::min(maxDistance, kFarDistance) + kBroadphaseSlack));
   RayCandidates<decltype(test)> callback(test, from, to);
   _bt->broadphase.rayTest(from, to, callback);
   if (best < 0) return std::nullopt;
@@ -814,8 +843,8 @@ std::optional<RaycastHit> PhysicsEngine::SphereCast(Vec3 origin, float radius, V
   Vec3 bestPoint(0);
   auto test = [&](const btCollisionObject* o) {
     ForEachCollider(o, [&](int ci) {
+      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
       const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      if (!layers.Contains(e.collider->gameObject().layer())) return;
       ShapeHit h;
       Vec3 point;
       if (!SweepSphereShape(e.shape, origin, radius, dir, maxDistance, h, point)) return;
@@ -838,7 +867,8 @@ std::optional<RaycastHit> PhysicsEngine::SphereCast(Vec3 origin, float radius, V
     _bt->broadphase.rayTest(from, to, callback, -r, r);
   }
   if (best < 0) return std::nullopt;
-  return RaycastHit{bestPoint, bestHit.normal, bestHit.distance, Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
+  return RaycastHit{bestPoint, bestHit.normal, bestHit.distance,
+                    Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
 }
 
 void PhysicsEngine::OverlapSphere(Vec3 center, float radius, LayerSet layers, std::vector<Ref<Collider>>& out) {
@@ -847,16 +877,17 @@ void PhysicsEngine::OverlapSphere(Vec3 center, float radius, LayerSet layers, st
   _overlapScratch.clear();
   auto test = [&](const btCollisionObject* o) {
     ForEachCollider(o, [&](int ci) {
+      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
       const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      if (layers.Contains(e.collider->gameObject().layer()) && SphereOverlaps(e.shape, center, radius))
-        _overlapScratch.emplace_back(e.order, e.collider);
+      if (SphereOverlaps(e.shape, center, radius)) _overlapScratch.emplace_back(e.order, e.collider);
     });
   };
   AabbCandidates<decltype(test)> callback(test);
   const btScalar slack = radius + kBroadphaseSlack;
   const btVector3 r(slack, slack, slack);
   _bt->broadphase.aabbTest(ToBt(center) - r, ToBt(center) + r, callback);
-  std::sort(_overlapScratch.begin(), _overlapScratch.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::sort(_overlapScratch.begin(), _overlapScratch.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
   for (const auto& [order, c] : _overlapScratch) out.push_back(Ref<Collider>(c));
 }
 

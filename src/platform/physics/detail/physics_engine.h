@@ -27,6 +27,7 @@ class Collider;
 class Joint;
 class Rigidbody;
 class Transform;
+class GameObject;
 }  // namespace game
 
 namespace game::detail {
@@ -46,9 +47,16 @@ struct ColliderEntry {
   ShapeDesc desc;
   WorldShape shape;
   Vec3 placedScale{1, 1, 1};
-  std::uint32_t syncedChange = 0;
   std::unique_ptr<btCollisionShape> btShape;
   std::unique_ptr<btCollisionObject> object;  // own object (static solid or trigger)
+};
+
+// What every query and sync reads of each collider, packed apart from the rest so that the scan
+// for moved transforms and the layer test of candidates touch little memory.
+struct ColliderHot {
+  const Transform* transform = nullptr;  // null while the slot is free
+  const GameObject* object = nullptr;
+  std::uint32_t syncedChange = 0;
 };
 
 struct BodyEntry {
@@ -171,6 +179,7 @@ class PhysicsEngine {
 
   std::unique_ptr<Bullet> _bt;
   std::vector<ColliderEntry> _colliders;
+  std::vector<ColliderHot> _hot;  // same slots as _colliders
   std::vector<int> _freeColliders;
   std::vector<BodyEntry> _bodies;
   std::vector<int> _freeBodies;
@@ -183,6 +192,7 @@ class PhysicsEngine {
   // Colliders and bodies enabled since the last step: their fields are re-read before every query too, so that
   // code setting them right after AddComponent is seen at once.
   std::vector<std::pair<int, std::uint32_t>> _fresh, _freshBodies;
+  std::uint64_t _syncedGlobalChange = ~0ull;  // Transform::GlobalChangeCount() at the last sync
   std::vector<ContactPair> _pairs, _previousPairs;
   std::vector<ContactEvent> _events;
   std::vector<Ref<Behaviour>> _targets;

@@ -139,7 +139,8 @@ bool SweepBox(const WorldShape& b, Vec3 origin, float radius, Vec3 dir, float ma
   for (int i = 0; i < 3; ++i) {
     Vec3 h = b.halfExtents;
     h[i] += radius;
-    if (LineBox(o, d, h, t0, t1, axis, sign) && EntryCounts(t0, t1, maxDistance)) best = std::min(best, std::max(t0, 0.0f));
+    if (LineBox(o, d, h, t0, t1, axis, sign) && EntryCounts(t0, t1, maxDistance))
+      best = std::min(best, std::max(t0, 0.0f));
   }
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3, k = (i + 2) % 3;
@@ -205,8 +206,10 @@ WorldShape PlaceShape(const ShapeDesc& desc, Vec3 p, Quat q, Vec3 s) {
 
 bool RayShape(const WorldShape& shape, Vec3 origin, Vec3 dir, float maxDistance, ShapeHit& hit) {
   switch (shape.kind) {
-    case ShapeKind::Box: return RayBox(shape, origin, dir, maxDistance, hit);
-    case ShapeKind::Sphere: return RaySphere(shape.center, shape.radius, origin, dir, maxDistance, hit);
+    case ShapeKind::Box:
+      return RayBox(shape, origin, dir, maxDistance, hit);
+    case ShapeKind::Sphere:
+      return RaySphere(shape.center, shape.radius, origin, dir, maxDistance, hit);
     case ShapeKind::Capsule:
       return RayCapsule(shape.center, shape.axis, shape.halfSegment, shape.radius, origin, dir, maxDistance, hit);
   }

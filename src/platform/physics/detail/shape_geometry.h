@@ -15,7 +15,7 @@ enum class ShapeKind { Box, Sphere, Capsule };
 struct ShapeDesc {
   ShapeKind kind = ShapeKind::Box;
   Vec3 center{0, 0, 0};
-  Vec3 size{1, 1, 1};  // box: full edge lengths
+  Vec3 size{1, 1, 1};   // box: full edge lengths
   float radius = 0.5f;  // sphere, capsule
   float height = 2.0f;  // capsule: end to end, caps included
   int axis = 1;         // capsule: 0 = X, 1 = Y, 2 = Z
@@ -29,9 +29,9 @@ struct WorldShape {
   Vec3 center{0, 0, 0};
   Quat rotation{1, 0, 0, 0};
   Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
-  float radius = 0.5f;                   // sphere, capsule
-  Vec3 axis{0, 1, 0};                    // capsule: unit direction of its segment
-  float halfSegment = 0.5f;              // capsule: half the length of its segment (caps excluded)
+  float radius = 0.5f;                 // sphere, capsule
+  Vec3 axis{0, 1, 0};                  // capsule: unit direction of its segment
+  float halfSegment = 0.5f;            // capsule: half the length of its segment (caps excluded)
   Vec3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
 };
 
