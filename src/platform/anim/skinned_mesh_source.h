@@ -28,7 +28,7 @@ class SkinnedMeshSource final : public WorldService, public DrawSource {
  private:
   Renderer* _renderer;  // made before this service, so it outlives it
   std::vector<SkinnedMeshRenderer*> _renderers;
-  std::vector<Mat4> _skin;  // reused for each renderer's matrices
+  std::vector<Mat4> _skin;    // reused for each renderer's matrices
   Material _defaultMaterial;  // lit white, for renderers without a material
 };
 

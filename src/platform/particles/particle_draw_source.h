@@ -30,9 +30,9 @@ class ParticleDrawSource final : public WorldService, public DrawSource {
   const Material& additiveMaterial() const { return _additive; }
 
  private:
-  Renderer* _renderer;            // made before this service, so it outlives it
+  Renderer* _renderer;              // made before this service, so it outlives it
   ParticleSimulation* _simulation;  // likewise
-  std::vector<Billboard> _quads;  // reused for each system
+  std::vector<Billboard> _quads;    // reused for each system
   Material _alpha, _additive;
 };
 

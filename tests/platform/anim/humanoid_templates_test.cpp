@@ -75,7 +75,7 @@ class HumanoidTemplates : public ::testing::Test {
   }
 
   static constexpr const char* kTemplates[] = {"CharacterBase", "EnemyBrute", "EnemyThrower", "Ragdoll",
-                                                "RagdollBrute"};
+                                               "RagdollBrute"};
   TempFolder dir;
   Assets assets;
   TestWorld tw;
