@@ -2,7 +2,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/anim/humanoid_recipe.h"
-#include "platform/anim/ragdoll.h"
+#include "platform/anim/ragdoll_body.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/anim/sword_recipe.h"
 #include "platform/anim/template_spawner.h"
@@ -31,7 +31,7 @@ void RegisterAnimAssetKinds(Assets& assets) {
 void RegisterAnimTypes() {
   ComponentTypes::Register<Animator>("Animator");
   ComponentTypes::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
-  ComponentTypes::Register<Ragdoll>("Ragdoll");
+  ComponentTypes::Register<RagdollBody>("RagdollBody");
   ComponentTypes::Register<TemplateSpawner>("TemplateSpawner");
   MeshRecipes::Register<HumanoidShape>("humanoid", [](const HumanoidShape& shape, Mesh& mesh) {
     std::string name = mesh.name;

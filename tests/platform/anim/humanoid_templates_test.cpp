@@ -6,7 +6,7 @@
 
 #include "platform/anim/anim_types.h"
 #include "platform/anim/animator.h"
-#include "platform/anim/ragdoll.h"
+#include "platform/anim/ragdoll_body.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/assets/assets.h"
 #include "platform/core/project_settings.h"
@@ -119,7 +119,7 @@ TEST_F(HumanoidTemplates, RagdollDroppedAboveTheFloorRestsOnItWithinThreeSeconds
   for (const char* name : {"Ragdoll", "RagdollBrute"}) {
     SCOPED_TRACE(name);
     GameObject& r = Spawn(name, {0, 1, 0}, math::Euler(0, 30, 0));
-    auto& ragdoll = *r.GetComponent<Ragdoll>();
+    auto& ragdoll = *r.GetComponent<RagdollBody>();
     EXPECT_EQ(ragdoll.bodies().size(), 11u);
     tw.Step(10);
     EXPECT_FALSE(ragdoll.IsAtRest());
@@ -143,7 +143,7 @@ TEST_F(HumanoidTemplates, RagdollDroppedAboveTheFloorRestsOnItWithinThreeSeconds
 
 TEST_F(HumanoidTemplates, APushThrowsTheRagdoll) {
   GameObject& r = Spawn("Ragdoll", {0, 0, 0});
-  auto& ragdoll = *r.GetComponent<Ragdoll>();
+  auto& ragdoll = *r.GetComponent<RagdollBody>();
   tw.StepSeconds(3.0f);
   ASSERT_TRUE(ragdoll.IsAtRest(0.1f));
   const Vec3 before = r.transform().Find("Hips")->position();

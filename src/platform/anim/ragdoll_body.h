@@ -1,5 +1,5 @@
 #pragma once
-// Ragdoll: the root of a ragdoll template, a skeleton whose main bones carry a Rigidbody, a
+// RagdollBody: the root of a ragdoll template, a skeleton whose main bones carry a Rigidbody, a
 // collider and a joint to the body above. It knows its bodies, can take the pose of an animated
 // character (so a dead enemy falls from where it stood) and gives them a one-off push as a hit does.
 
@@ -13,7 +13,7 @@ namespace game {
 class Rigidbody;
 class Transform;
 
-class Ragdoll final : public Behaviour {
+class RagdollBody final : public Behaviour {
  public:
   // Newton-seconds pushed once into the whole ragdoll when it starts (shared by mass, so every
   // body gains the same speed); zero for none. Default zero.

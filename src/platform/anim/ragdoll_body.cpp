@@ -1,4 +1,4 @@
-#include "platform/anim/ragdoll.h"
+#include "platform/anim/ragdoll_body.h"
 
 #include <limits>
 
@@ -26,7 +26,7 @@ void CopyBones(Transform& bone, const Transform& sourceRoot) {
 
 }  // namespace
 
-const std::vector<Ref<Rigidbody>>& Ragdoll::bodies() {
+const std::vector<Ref<Rigidbody>>& RagdollBody::bodies() {
   if (!_found) {
     _found = true;
     _bodies.clear();
@@ -35,21 +35,21 @@ const std::vector<Ref<Rigidbody>>& Ragdoll::bodies() {
   return _bodies;
 }
 
-float Ragdoll::totalMass() {
+float RagdollBody::totalMass() {
   float total = 0;
   for (const Ref<Rigidbody>& rb : bodies())
     if (rb) total += rb->mass;
   return total;
 }
 
-void Ragdoll::Push(Vec3 impulse) {
+void RagdollBody::Push(Vec3 impulse) {
   const float total = totalMass();
   if (total <= 0) return;
   for (const Ref<Rigidbody>& rb : bodies())
     if (rb) rb->AddForce(impulse * (rb->mass / total), ForceMode::Impulse);
 }
 
-void Ragdoll::PushAt(Vec3 impulse, Vec3 point) {
+void RagdollBody::PushAt(Vec3 impulse, Vec3 point) {
   Rigidbody* nearest = nullptr;
   float best = std::numeric_limits<float>::max();
   for (const Ref<Rigidbody>& rb : bodies()) {
@@ -60,15 +60,15 @@ void Ragdoll::PushAt(Vec3 impulse, Vec3 point) {
   if (nearest) nearest->AddForce(impulse, ForceMode::Impulse);
 }
 
-void Ragdoll::CopyPose(const Transform& source) { CopyBones(transform(), source); }
+void RagdollBody::CopyPose(const Transform& source) { CopyBones(transform(), source); }
 
-bool Ragdoll::IsAtRest(float speed) {
+bool RagdollBody::IsAtRest(float speed) {
   for (const Ref<Rigidbody>& rb : bodies())
     if (rb && !rb->IsSleeping() && glm::length(rb->velocity()) >= speed) return false;
   return true;
 }
 
-void Ragdoll::Start() {
+void RagdollBody::Start() {
   if (pushOnStart != Vec3(0)) Push(pushOnStart);
 }
 
