@@ -116,4 +116,3 @@ BENCHMARK(BM_Particles20x200)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace game
 
-BENCHMARK_MAIN();

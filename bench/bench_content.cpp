@@ -80,4 +80,3 @@ BENCHMARK(BM_LoadLevel200)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace game
 
-BENCHMARK_MAIN();

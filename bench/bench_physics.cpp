@@ -210,4 +210,3 @@ BENCHMARK(BM_StepRagdolls)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace game
 
-BENCHMARK_MAIN();

@@ -124,11 +124,3 @@ BENCHMARK(BM_SaveRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace game
-
-int main(int argc, char** argv) {
-  game::Log::SetStderrEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -102,4 +102,3 @@ BENCHMARK(BM_PassiveSystem1000);
 }  // namespace
 }  // namespace game
 
-BENCHMARK_MAIN();

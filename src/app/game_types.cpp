@@ -14,7 +14,6 @@
 #include "fx/rigidbody_activator.h"
 #include "fx/screen_shot.h"
 #include "fx/spawn_on_destruct.h"
-#include "fx/spawn_on_start.h"
 #include "level/camera_cont.h"
 #include "level/camera_manager.h"
 #include "level/look_at_cam.h"
@@ -45,7 +44,6 @@ void RegisterGameTypes() {
   ComponentTypes::Register<RigidbodyActivator>("RigidbodyActivator");
   ComponentTypes::Register<ScreenShot>("ScreenShot");
   ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
-  ComponentTypes::Register<SpawnOnStart>("SpawnOnStart");
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");
   ComponentTypes::Register<CameraCont>("CameraCont");
   ComponentTypes::Register<CameraManager>("CameraManager");

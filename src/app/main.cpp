@@ -13,6 +13,7 @@
 #include "platform/assets/content.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/prefs/prefs.h"
 #include "platform/input/scripted_input.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   RegisterAllTypes();
+  Random::Shared().Seed(options->seed);
   int exitCode = 0;
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);

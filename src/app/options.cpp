@@ -35,7 +35,7 @@ const std::vector<OptionSpec>& Specs() {
        [](Options& o, const std::string&) { o.mode = Options::Mode::Headless; return true; }},
       {"--offscreen", nullptr, "render without a display (SDL offscreen driver), for tests and screenshots",
        [](Options& o, const std::string&) { o.mode = Options::Mode::Offscreen; return true; }},
-      {"--frames", "N", "run N frames, then quit",
+      {"--frames", "N", "run N frames, then quit (headless default: 600)",
        [](Options& o, const std::string& v) { return ParseLong(v, o.frames) && o.frames >= 0; }},
       {"--size", "WxH", "window or off-screen size in pixels (default 540x960)",
        [](Options& o, const std::string& v) {

@@ -1,5 +1,6 @@
 #pragma once
-// Flashes a hurt flash at a steady interval, as if the character were hit (demo scenes).
+// Flashes a hurt flash at a steady interval, as if the character were hit (demo scenes). A flash
+// without a tinted object takes the first skinned mesh below it (a character spawned at start).
 
 #include "fx/color_changer.h"
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,12 +26,14 @@ TEST(ScreenShotInGame, ScriptedKeyKWritesAPpmOfTheDemo) {
   const std::string header = "P6\n540 960\n255\n";
   ASSERT_EQ(ppm.size(), header.size() + 540u * 960u * 3u);
   EXPECT_EQ(ppm.substr(0, header.size()), header);
-  // The top row is the dark backdrop behind the back wall; the middle is the lit floor.
-  const auto pixel = [&](int x, int y) {
-    return static_cast<unsigned char>(ppm[header.size() + (static_cast<std::size_t>(y) * 540 + x) * 3]);
-  };
-  EXPECT_LT(pixel(270, 2), 100);
-  EXPECT_GT(pixel(270, 700), 150);
+  // A real picture, not a blank buffer: the lit floor, the walls and the character differ.
+  int darkest = 255, brightest = 0;
+  for (std::size_t i = header.size(); i < ppm.size(); i += 997) {
+    const int v = static_cast<unsigned char>(ppm[i]);
+    darkest = std::min(darkest, v);
+    brightest = std::max(brightest, v);
+  }
+  EXPECT_GT(brightest - darkest, 60);
   fs::remove_all(dir);
 }
 

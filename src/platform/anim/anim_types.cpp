@@ -2,8 +2,10 @@
 
 #include "platform/anim/animator.h"
 #include "platform/anim/humanoid_recipe.h"
+#include "platform/anim/ragdoll_body.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/anim/sword_recipe.h"
+#include "platform/anim/template_spawner.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/mesh_recipes.h"
 #include "platform/scene/component_type_impl.h"
@@ -29,6 +31,8 @@ void RegisterAnimAssetKinds(Assets& assets) {
 void RegisterAnimTypes() {
   ComponentTypes::Register<Animator>("Animator");
   ComponentTypes::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+  ComponentTypes::Register<RagdollBody>("RagdollBody");
+  ComponentTypes::Register<TemplateSpawner>("TemplateSpawner");
   MeshRecipes::Register<HumanoidShape>("humanoid", [](const HumanoidShape& shape, Mesh& mesh) {
     std::string name = mesh.name;
     mesh = BuildHumanoidMesh(shape, std::move(name));

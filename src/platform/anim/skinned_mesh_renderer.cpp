@@ -1,7 +1,10 @@
 #include "platform/anim/skinned_mesh_renderer.h"
 
+#include "platform/anim/skinned_mesh_source.h"
+
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
 
 namespace game {
 namespace {
@@ -14,6 +17,16 @@ Transform* FindNamed(Transform& t, std::string_view name) {
 }
 
 }  // namespace
+
+void SkinnedMeshRenderer::OnEnable() {
+  if (bones.empty() && sharedMesh && sharedMesh->skinned()) BindBones(transform());
+  if (World* w = world()) w->GetService<SkinnedMeshSource>().Add(*this);
+}
+
+void SkinnedMeshRenderer::OnDisable() {
+  if (World* w = world())
+    if (auto* source = w->FindService<SkinnedMeshSource>()) source->Remove(*this);
+}
 
 Material& SkinnedMeshRenderer::material() {
   if (!_ownMaterial) {

@@ -1,8 +1,9 @@
 #pragma once
 // SkinnedMeshRenderer: draws a skinned mesh deformed by a list of bone transforms (ordinary child
 // objects of the character). Skin matrix i = bones[i]'s world matrix × sharedMesh.bindPoses[i];
-// the renderer uploads them and skins on the GPU, up to four bones a vertex. SkinVertex is the
-// same sum on the CPU, for bounds, picking and tests.
+// while enabled and active it hands them to the renderer (SkinnedMeshSource), which skins on the
+// GPU, up to four bones a vertex. SkinPosition is the same sum on the CPU, for bounds, picking and
+// tests. A renderer whose bone list is empty when enabled finds its bones by name below its object.
 
 #include <optional>
 #include <span>
@@ -11,18 +12,17 @@
 #include "platform/core/asset_ref.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
-#include "platform/scene/component.h"
+#include "platform/scene/behaviour.h"
 #include "platform/scene/transform.h"
 
 namespace game {
 
-class SkinnedMeshRenderer final : public Component {
+class SkinnedMeshRenderer final : public Behaviour {
  public:
   AssetRef<Mesh> sharedMesh;          // shared with every renderer showing it; never copied
   std::vector<Ref<Transform>> bones;  // parallel to sharedMesh's bindPoses
   Ref<Transform> rootBone;            // the skeleton's root; bounds are taken around it
-  AssetRef<Material> sharedMaterial;  // the material asset, shared
-  bool enabled = true;                // drawn when enabled and its object is active
+  AssetRef<Material> sharedMaterial;  // the material asset, shared; none draws plain lit white
 
   // This renderer's own material, copied from sharedMaterial (or a default) on first use, so that
   // tinting it leaves other renderers alone. Valid for the renderer's life.
@@ -47,11 +47,21 @@ class SkinnedMeshRenderer final : public Component {
     v("bones", bones);
     v("rootBone", rootBone);
     v("sharedMaterial", sharedMaterial);
-    v("enabled", enabled);
   }
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   std::optional<Material> _ownMaterial;
+  // Slot in the world's SkinnedMeshSource while registered; a copy starts unregistered.
+  struct Slot {
+    int index = -1;
+    Slot() = default;
+    Slot(const Slot&) {}
+    Slot& operator=(const Slot&) { return *this; }
+  };
+  Slot _slot;
+  friend class SkinnedMeshSource;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/particles/particle_draw_source.h"
 #include "platform/particles/particle_simulation.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
@@ -63,7 +64,10 @@ void ParticleSystem::Fields(FieldVisitor& v) {
 }
 
 void ParticleSystem::OnEnable() {
-  if (World* w = world()) w->GetService<ParticleSimulation>().Add(*this);
+  if (World* w = world()) {
+    w->GetService<ParticleSimulation>().Add(*this);
+    w->GetService<ParticleDrawSource>();
+  }
   if (playOnEnable) Play(false);
 }
 
@@ -257,6 +261,17 @@ void ParticleSystem::AppendQuads(Vec3 cameraRight, Vec3 cameraUp, std::vector<Pa
     out.push_back({c + r - u, {1, 0}, col});
     out.push_back({c + r + u, {1, 1}, col});
     out.push_back({c - r + u, {0, 1}, col});
+  }
+}
+
+void ParticleSystem::AppendBillboards(std::vector<Billboard>& out) const {
+  for (const Particle& p : _run.particles) {
+    const float size = CurrentSize(p);
+    Billboard b;
+    b.center = WorldPosition(p);
+    b.size = Vec2(size, size);
+    b.color = CurrentColor(p);
+    out.push_back(b);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/anim/animation_curve.h"
 #include "platform/core/random.h"
+#include "platform/render/draw_source.h"
 #include "platform/scene/behaviour.h"
 
 namespace game {
@@ -145,6 +146,9 @@ class ParticleSystem final : public Behaviour {
   // Appends four corners per particle, facing a camera with the given world axes; the quad of
   // particle i is corners 4i .. 4i+3, drawn as triangles (0, 1, 2) and (0, 2, 3).
   void AppendQuads(Vec3 cameraRight, Vec3 cameraUp, std::vector<ParticleQuadVertex>& out) const;
+  // Appends one camera-facing quad per live particle (world centre, current size and colour), as
+  // the renderer draws them.
+  void AppendBillboards(std::vector<Billboard>& out) const;
 
   void Fields(FieldVisitor& v) override;
   void OnEnable() override;

@@ -1,5 +1,8 @@
 #include "platform/scene/instance_pool.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 
 #include "platform/scene/lifecycle_behaviour.h"
@@ -114,6 +117,35 @@ std::size_t InstancePool::SpareCount(const GameObject& original) const {
 void InstancePool::AfterUpdate() {
   RunStartSteps();
   RunDueReleases();
+#ifdef GAME_VALIDATE
+  Validate();
+#endif
+}
+
+void InstancePool::Validate() const {
+  auto fail = [](const char* what, const GameObject& o) {
+    std::fprintf(stderr, "InstancePool::Validate: %s (%s #%d)\n", what, o.name().c_str(), o.GetInstanceID());
+    std::abort();
+  };
+  for (const auto& [original, spares] : _spares)
+    for (const Ref<GameObject>& r : spares) {
+      const GameObject* o = r.get();
+      if (!o) continue;  // destroyed by someone else: dropped when handed out
+      auto it = _copies.find(o->GetInstanceID());
+      if (it == _copies.end()) fail("a spare the pool did not make", *o);
+      if (!it->second.spare) fail("a spare that is handed out", *o);
+      if (it->second.original != original) fail("a spare listed under another template", *o);
+      if (o->activeSelf() && !o->destroyPending()) fail("an active spare", *o);
+    }
+  for (const auto& [id, copy] : _copies) {
+    const GameObject* o = copy.object.get();
+    if (!o || !copy.spare) continue;
+    const auto it = _spares.find(copy.original);
+    bool listed = false;
+    if (it != _spares.end())
+      for (const Ref<GameObject>& r : it->second) listed |= r.get() == o;
+    if (!listed) fail("a spare missing from its free list", *o);
+  }
 }
 
 void InstancePool::RunStartSteps() {

@@ -41,6 +41,9 @@ class InstancePool : public WorldService {
 
   // Live spares of `original` waiting to be handed out.
   std::size_t SpareCount(const GameObject& original) const;
+  // Checks the free lists against the copies; aborts with a message on the first broken one.
+  // Runs after every frame under GAME_VALIDATE.
+  void Validate() const;
   // Whether `object` is a copy made by this pool that is currently handed out.
   bool IsHandedOut(const GameObject& object) const;
 

@@ -1,0 +1,50 @@
+#include "platform/anim/skinned_mesh_source.h"
+
+#include "platform/anim/skinned_mesh_renderer.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/game_object.h"
+
+namespace game {
+
+SkinnedMeshSource::SkinnedMeshSource(World& world) : _renderer(&world.GetService<Renderer>()) {
+  _defaultMaterial.name = "Default-Skinned";
+  _renderer->AddDrawSource(*this);
+}
+
+SkinnedMeshSource::~SkinnedMeshSource() {
+  _renderer->RemoveDrawSource(*this);
+  for (SkinnedMeshRenderer* r : _renderers) r->_slot.index = -1;
+}
+
+void SkinnedMeshSource::Add(SkinnedMeshRenderer& r) {
+  if (r._slot.index >= 0) return;
+  r._slot.index = static_cast<int>(_renderers.size());
+  _renderers.push_back(&r);
+}
+
+void SkinnedMeshSource::Remove(SkinnedMeshRenderer& r) {
+  if (r._slot.index < 0) return;
+  // Drawing never runs while the list changes, so the last one takes the hole.
+  const auto at = static_cast<std::size_t>(r._slot.index);
+  _renderers[at] = _renderers.back();
+  _renderers[at]->_slot.index = static_cast<int>(at);
+  _renderers.pop_back();
+  r._slot.index = -1;
+}
+
+void SkinnedMeshSource::CollectDraws(DrawContext& context) {
+  for (SkinnedMeshRenderer* r : _renderers) {
+    const Mesh* mesh = r->sharedMesh.get();
+    if (!mesh || mesh->indices.empty() || !context.Sees(r->gameObject().layer())) continue;
+    const Material* material = r->drawnMaterial();
+    if (!material) material = &_defaultMaterial;
+    if (!mesh->skinned()) {
+      context.DrawMesh(*mesh, *material, r->transform().localToWorldMatrix());
+      continue;
+    }
+    r->ComputeSkinMatrices(_skin);
+    context.DrawSkinnedMesh(*mesh, *material, _skin);
+  }
+}
+
+}  // namespace game
