@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 
 namespace game {
@@ -21,6 +22,15 @@ bool GameWindow::Open(const WindowConfig& config, std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back to its offscreen or dummy driver; a window asked for is then
+  // not shown to anyone, so say there is no display instead of running unseen.
+  const char* videoDriver = SDL_GetCurrentVideoDriver();
+  if (!config.offscreen && videoDriver &&
+      (std::strcmp(videoDriver, "offscreen") == 0 || std::strcmp(videoDriver, "dummy") == 0)) {
+    error = "no display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
