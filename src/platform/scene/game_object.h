@@ -4,6 +4,7 @@
 // Objects created with GameObject::CreateDetached (templates) live outside any world and never
 // receive events.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +32,15 @@ class GameObject final : public Object {
   void SetTag(std::string tag) { _tag = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return _tag == tag; }
   int layer() const { return _layer; }
-  void SetLayer(int layer) { _layer = layer & 31; }
+  void SetLayer(int layer) {
+    layer &= 31;
+    if (layer == _layer) return;
+    _layer = layer;
+    ++_layerChanges;
+  }
+  // Counts SetLayer calls that changed a layer, over all objects of the process: caches of layers
+  // (the physics queries' per-layer sets) compare it to know when to look again. Starts at 0.
+  static std::uint64_t LayerChangeCount() { return _layerChanges; }
 
   bool activeSelf() const { return _activeSelf; }
   // Active itself and every parent, and in a world.
@@ -133,6 +142,7 @@ class GameObject final : public Object {
   bool _activeInHierarchy = false;
   bool _dontDestroyOnLoad = false;
   bool _destroyPending = false;
+  static inline std::uint64_t _layerChanges = 0;
 };
 
 // Destroys an object (with its children) or one component at the end of the frame; objects outside

@@ -185,6 +185,20 @@ TEST(SceneTransform, ReparentUnderInactiveParentDeactivates) {
   EXPECT_TRUE(a.activeSelf());
 }
 
+TEST(SceneLayer, LayerChangeCountMovesOnlyWhenALayerChanges) {
+  auto o = GameObject::CreateDetached("Coin");
+  const std::uint64_t start = GameObject::LayerChangeCount();
+  o->SetLayer(0);
+  EXPECT_EQ(GameObject::LayerChangeCount(), start);
+  o->SetLayer(5);
+  EXPECT_EQ(GameObject::LayerChangeCount(), start + 1);
+  o->SetLayer(37);  // kept to 0..31: 37 is layer 5 again
+  EXPECT_EQ(o->layer(), 5);
+  EXPECT_EQ(GameObject::LayerChangeCount(), start + 1);
+  o->SetLayer(0);
+  EXPECT_EQ(GameObject::LayerChangeCount(), start + 2);
+}
+
 TEST(SceneDump, WritesPlacementComponentsAndRefPaths) {
   auto root = GameObject::CreateDetached("Root");
   GameObject& child = root->CreateChild("Child");
