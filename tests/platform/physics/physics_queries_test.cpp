@@ -3,8 +3,9 @@
 // own queries (approximate rays, margin-rounded box edges, rays starting near a surface), checked
 // against geometry computed here.
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 #include <random>
 
 #include "physics_fixture.h"
@@ -84,6 +85,58 @@ TEST_F(QueryTest, LayerChangeCountsForTheNextQueryOfTheSameFrame) {
   EXPECT_FALSE(physics().Raycast({3, 5, 0}, {0, -1, 0}, 100, money));
   EXPECT_FALSE(physics().SphereCast({3, 5, 0}, 0.2f, {0, -1, 0}, 100, money));
   EXPECT_TRUE(physics().OverlapSphere({3, 1, 0}, 0.1f, money).empty());
+}
+
+// Queries keep each layer's colliders apart: a layer change must move the collider there before
+// the very next query, in either direction, also when the object moved in between, when the layer
+// went back before any query, when the collider was off during the change, and across a step.
+TEST_F(QueryTest, LayerChangesAndMovesBetweenQueriesOfOneFrame) {
+  const LayerSet money = LayerSet::Of({"Money"}), enemy = LayerSet::Of({"Enemy"});
+  auto names = [&](LayerSet layers, Vec3 at) {
+    std::vector<std::string> out;
+    for (const Ref<Collider>& c : physics().OverlapSphere(at, 0.1f, layers)) out.push_back(c->gameObject().name());
+    return out;
+  };
+  const std::vector<std::string> pillar{"Pillar"}, none;
+  GameObject& o = physics().OverlapSphere({6, 1, 0}, 0.1f, enemy).at(0)->gameObject();
+
+  o.SetLayer(Layer("Money"));
+  EXPECT_EQ(names(money, {6, 1, 0}), pillar);
+  EXPECT_EQ(names(enemy, {6, 1, 0}), none);
+  auto ray = physics().Raycast({6, 5, 0}, {0, -1, 0}, 100, money);
+  ASSERT_TRUE(ray);
+  EXPECT_EQ(ray->collider->gameObject().name(), "Pillar");
+
+  o.transform().SetPosition({-8, 1, -8});
+  o.SetLayer(Layer("Enemy"));
+  EXPECT_EQ(names(money, {6, 1, 0}), none);
+  EXPECT_EQ(names(money, {-8, 1, -8}), none);
+  EXPECT_EQ(names(enemy, {-8, 1, -8}), pillar);
+  auto sweep = physics().SphereCast({-8, 1, -12}, 0.2f, {0, 0, 1}, 100, enemy);
+  ASSERT_TRUE(sweep);
+  EXPECT_NEAR(sweep->distance, 3.3f, 1e-4f);
+
+  o.SetLayer(0);
+  o.SetLayer(Layer("Enemy"));
+  EXPECT_EQ(names(enemy, {-8, 1, -8}), pillar);
+  EXPECT_EQ(names(LayerSet::Of({"Default"}), {-8, 1, -8}), none);
+
+  auto& collider = *o.GetComponent<CapsuleCollider>();
+  collider.SetEnabled(false);
+  o.SetLayer(Layer("Money"));
+  EXPECT_EQ(names(money, {-8, 1, -8}), none);
+  collider.SetEnabled(true);
+  EXPECT_EQ(names(money, {-8, 1, -8}), pillar);
+  EXPECT_EQ(names(enemy, {-8, 1, -8}), none);
+
+  tw.Step();
+  o.SetLayer(Layer("Enemy"));
+  o.transform().SetPosition({6, 1, 0});
+  EXPECT_EQ(names(enemy, {6, 1, 0}), pillar);
+  EXPECT_EQ(names(LayerSet::All(), {-8, 1, -8}), none);
+  tw.Step();
+  EXPECT_EQ(names(enemy, {6, 1, 0}), pillar);
+  EXPECT_EQ(names(money, {6, 1, 0}), none);
 }
 
 TEST_F(QueryTest, MovedTransformCountsWithoutAStep) {

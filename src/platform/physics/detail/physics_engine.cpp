@@ -4,6 +4,7 @@
 #include "platform/physics/detail/physics_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -25,6 +26,9 @@ constexpr float kFarDistance = 1e5f;
 // The broadphase's bounds may end exactly on a surface, and its tests are strict: candidate searches
 // reach this much further (metres); the exact test then applies the real limits.
 constexpr float kBroadphaseSlack = 1e-3f;
+// A query tree's leaf is this much larger than its collider's bounds, so that small moves of a body
+// leave the tree as it is (metres).
+constexpr float kLeafMargin = 0.05f;
 
 btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
@@ -102,6 +106,10 @@ struct PhysicsEngine::Bullet {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   PairFilter filter;
   btManifoldArray manifolds;
+  // Queries search these, one bounding-volume tree per layer, so that a query for a few layers
+  // never walks the colliders of the others. Leaves hold the exact shapes' bounds.
+  btDbvt layerTrees[32];
+  btAlignedObjectArray<const btDbvtNode*> stack;  // kept between queries: no allocation
 };
 
 PhysicsEngine::PhysicsEngine() : _bt(std::make_unique<Bullet>()) {
@@ -143,7 +151,7 @@ int PhysicsEngine::AddCollider(Collider& c) {
     _hot.emplace_back();
   }
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-  _hot[static_cast<std::size_t>(ci)] = {&c.transform(), &c.gameObject(), 0};
+  _hot[static_cast<std::size_t>(ci)] = {&c.transform(), &c.gameObject(), 0, c.gameObject().layer(), nullptr};
   e.collider = &c;
   e.transform = &c.transform();
   e.order = c.GetInstanceID();
@@ -158,6 +166,7 @@ int PhysicsEngine::AddCollider(Collider& c) {
 void PhysicsEngine::RemoveCollider(int ci) {
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
   Unbind(ci);
+  RemoveLeaf(ci);
   e.collider->_handle.index = -1;
   e.collider = nullptr;
   _hot[static_cast<std::size_t>(ci)] = {};
@@ -179,6 +188,7 @@ void PhysicsEngine::Bind(int ci) {
   const Transform& t = *e.transform;
   e.placedScale = t.lossyScale();
   e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
+  PlaceLeaf(ci);
   _hot[static_cast<std::size_t>(ci)].syncedChange = t.changeCount();
   e.btShape = MakeShape(e.shape);
   e.body = NearestBody(*e.collider);
@@ -447,10 +457,50 @@ bool PhysicsEngine::BuildJoint(JointEntry& j) {
   return true;
 }
 
+// ---------------------------------------------------------------- query trees
+
+void PhysicsEngine::PlaceLeaf(int ci) {
+  ColliderHot& hot = _hot[static_cast<std::size_t>(ci)];
+  const WorldShape& shape = _colliders[static_cast<std::size_t>(ci)].shape;
+  btDbvtVolume volume = btDbvtVolume::FromMM(ToBt(shape.aabbMin), ToBt(shape.aabbMax));
+  btDbvt& tree = _bt->layerTrees[hot.layer];
+  if (hot.leaf) {
+    tree.update(hot.leaf, volume, kLeafMargin);
+    return;
+  }
+  volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+  hot.leaf = tree.insert(volume, nullptr);
+  hot.leaf->dataAsInt = ci;
+  _filledLayers |= 1u << hot.layer;
+}
+
+void PhysicsEngine::RemoveLeaf(int ci) {
+  ColliderHot& hot = _hot[static_cast<std::size_t>(ci)];
+  if (!hot.leaf) return;
+  btDbvt& tree = _bt->layerTrees[hot.layer];
+  tree.remove(hot.leaf);
+  hot.leaf = nullptr;
+  if (tree.empty()) _filledLayers &= ~(1u << hot.layer);
+}
+
+void PhysicsEngine::SyncLayers() {
+  const std::uint64_t changes = GameObject::LayerChangeCount();
+  if (changes == _syncedLayerChange) return;
+  _syncedLayerChange = changes;
+  for (std::size_t i = 0; i < _hot.size(); ++i) {
+    ColliderHot& hot = _hot[i];
+    if (!hot.object || hot.object->layer() == hot.layer) continue;
+    RemoveLeaf(static_cast<int>(i));
+    hot.layer = hot.object->layer();
+    PlaceLeaf(static_cast<int>(i));
+  }
+}
+
 // ---------------------------------------------------------------- sync
 
 void PhysicsEngine::Sync(bool step) {
   // Queries between steps: nothing to do when no transform moved and nothing was added since.
+  SyncLayers();
   const std::uint64_t moved = Transform::GlobalChangeCount();
   if (!step && moved == _syncedGlobalChange && _fresh.empty() && _freshBodies.empty()) return;
   _syncedGlobalChange = moved;
@@ -536,6 +586,7 @@ void PhysicsEngine::SyncCollider(int ci, bool step) {
   const Transform& t = *e.transform;
   hot.syncedChange = t.changeCount();
   e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
+  PlaceLeaf(ci);
   if (e.object) {
     PlaceOwnObject(e);
   } else if (e.child >= 0) {
@@ -768,40 +819,51 @@ void PhysicsEngine::Deliver(const ContactEvent& e, bool sideA) {
 
 namespace {
 
-// Collects broadphase candidates along a ray or a swept box; `test` is called with each Bullet
-// object the ray's bounds meet.
+// Hands each leaf a tree search meets to `test`, as a collider slot.
 template <class F>
-struct RayCandidates : btBroadphaseRayCallback {
+struct LeafVisitor final : btDbvt::ICollide {
   F& test;
-  RayCandidates(F& f, const btVector3& from, const btVector3& to) : test(f) {
-    btVector3 dir = to - from;
-    const btScalar len = dir.length();
-    dir = len > 0 ? dir / len : btVector3(1, 0, 0);
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(to - from);
-  }
-  bool process(const btBroadphaseProxy* proxy) override {
-    test(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return true;
-  }
-};
-
-template <class F>
-struct AabbCandidates : btBroadphaseAabbCallback {
-  F& test;
-  explicit AabbCandidates(F& f) : test(f) {}
-  bool process(const btBroadphaseProxy* proxy) override {
-    test(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return true;
-  }
+  explicit LeafVisitor(F& f) : test(f) {}
+  void Process(const btDbvtNode* leaf) override { test(leaf->dataAsInt); }
 };
 
 bool FiniteVec(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
+
+// Calls `test` with every collider on the queried layers whose bounds, grown by `halfExtent`, the
+// segment from `from` to `to` meets.
+template <class F>
+void PhysicsEngine::ForEachAlong(LayerSet layers, Vec3 from, Vec3 to, float halfExtent, F&& test) {
+  const btVector3 btFrom = ToBt(from), btTo = ToBt(to);
+  btVector3 dir = btTo - btFrom;
+  const btScalar len = dir.length();
+  dir = len > 0 ? dir / len : btVector3(1, 0, 0);
+  btVector3 inverse;
+  unsigned signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+    signs[i] = inverse[i] < 0;
+  }
+  const btScalar lambdaMax = dir.dot(btTo - btFrom);
+  const btVector3 r(halfExtent, halfExtent, halfExtent);
+  LeafVisitor<F> visitor(test);
+  for (std::uint32_t bits = layers.bits() & _filledLayers; bits; bits &= bits - 1) {
+    const btDbvt& tree = _bt->layerTrees[std::countr_zero(bits)];
+    tree.rayTestInternal(tree.m_root, btFrom, btTo, inverse, signs, lambdaMax, -r, r, _bt->stack, visitor);
+  }
+}
+
+// Calls `test` with every collider on the queried layers whose bounds meet the box.
+template <class F>
+void PhysicsEngine::ForEachInBox(LayerSet layers, Vec3 min, Vec3 max, F&& test) {
+  const btDbvtVolume volume = btDbvtVolume::FromMM(ToBt(min), ToBt(max));
+  LeafVisitor<F> visitor(test);
+  for (std::uint32_t bits = layers.bits() & _filledLayers; bits; bits &= bits - 1) {
+    const btDbvt& tree = _bt->layerTrees[std::countr_zero(bits)];
+    tree.collideTVNoStackAlloc(tree.m_root, volume, _bt->stack, visitor);
+  }
+}
 
 std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float maxDistance, LayerSet layers) {
   const float len = glm::length(dir);
@@ -809,23 +871,17 @@ std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float ma
   dir /= len;
   int best = -1;
   ShapeHit bestHit{0, Vec3(0)};
-  auto test = [&](const btCollisionObject* o) {
-    ForEachCollider(o, [&](int ci) {
-      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
-      const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      ShapeHit h;
-      if (!RayShape(e.shape, origin, dir, maxDistance, h)) return;
-      if (best < 0 || h.distance < bestHit.distance ||
-          (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
-        best = ci;
-        bestHit = h;
-      }
-    });
+  auto test = [&](int ci) {
+    const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+    ShapeHit h;
+    if (!RayShape(e.shape, origin, dir, maxDistance, h)) return;
+    if (best < 0 || h.distance < bestHit.distance ||
+        (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
+      best = ci;
+      bestHit = h;
+    }
   };
-  const btVector3 from = ToBt(origin),
-                  to = ToBt(origin + dir * (std::min(maxDistance, kFarDistance) + kBroadphaseSlack));
-  RayCandidates<decltype(test)> callback(test, from, to);
-  _bt->broadphase.rayTest(from, to, callback);
+  ForEachAlong(layers, origin, origin + dir * (std::min(maxDistance, kFarDistance) + kBroadphaseSlack), 0, test);
   if (best < 0) return std::nullopt;
   return RaycastHit{origin + dir * bestHit.distance, bestHit.normal, bestHit.distance,
                     Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
@@ -841,31 +897,23 @@ std::optional<RaycastHit> PhysicsEngine::SphereCast(Vec3 origin, float radius, V
   int best = -1;
   ShapeHit bestHit{0, Vec3(0)};
   Vec3 bestPoint(0);
-  auto test = [&](const btCollisionObject* o) {
-    ForEachCollider(o, [&](int ci) {
-      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
-      const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      ShapeHit h;
-      Vec3 point;
-      if (!SweepSphereShape(e.shape, origin, radius, dir, maxDistance, h, point)) return;
-      if (best < 0 || h.distance < bestHit.distance ||
-          (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
-        best = ci;
-        bestHit = h;
-        bestPoint = point;
-      }
-    });
+  auto test = [&](int ci) {
+    const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+    ShapeHit h;
+    Vec3 point;
+    if (!SweepSphereShape(e.shape, origin, radius, dir, maxDistance, h, point)) return;
+    if (best < 0 || h.distance < bestHit.distance ||
+        (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
+      best = ci;
+      bestHit = h;
+      bestPoint = point;
+    }
   };
-  const btScalar slack = radius + kBroadphaseSlack;
-  const btVector3 r(slack, slack, slack);
-  if (still) {
-    AabbCandidates<decltype(test)> callback(test);
-    _bt->broadphase.aabbTest(ToBt(origin) - r, ToBt(origin) + r, callback);
-  } else {
-    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * (reach + kBroadphaseSlack));
-    RayCandidates<decltype(test)> callback(test, from, to);
-    _bt->broadphase.rayTest(from, to, callback, -r, r);
-  }
+  const float slack = radius + kBroadphaseSlack;
+  if (still)
+    ForEachInBox(layers, origin - Vec3(slack), origin + Vec3(slack), test);
+  else
+    ForEachAlong(layers, origin, origin + dir * (reach + kBroadphaseSlack), slack, test);
   if (best < 0) return std::nullopt;
   return RaycastHit{bestPoint, bestHit.normal, bestHit.distance,
                     Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
@@ -875,17 +923,12 @@ void PhysicsEngine::OverlapSphere(Vec3 center, float radius, LayerSet layers, st
   out.clear();
   if (!FiniteVec(center) || !(radius >= 0) || !std::isfinite(radius)) return;
   _overlapScratch.clear();
-  auto test = [&](const btCollisionObject* o) {
-    ForEachCollider(o, [&](int ci) {
-      if (!layers.Contains(_hot[static_cast<std::size_t>(ci)].object->layer())) return;
-      const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-      if (SphereOverlaps(e.shape, center, radius)) _overlapScratch.emplace_back(e.order, e.collider);
-    });
+  auto test = [&](int ci) {
+    const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
+    if (SphereOverlaps(e.shape, center, radius)) _overlapScratch.emplace_back(e.order, e.collider);
   };
-  AabbCandidates<decltype(test)> callback(test);
-  const btScalar slack = radius + kBroadphaseSlack;
-  const btVector3 r(slack, slack, slack);
-  _bt->broadphase.aabbTest(ToBt(center) - r, ToBt(center) + r, callback);
+  const float slack = radius + kBroadphaseSlack;
+  ForEachInBox(layers, center - Vec3(slack), center + Vec3(slack), test);
   std::sort(_overlapScratch.begin(), _overlapScratch.end(),
             [](const auto& x, const auto& y) { return x.first < y.first; });
   for (const auto& [order, c] : _overlapScratch) out.push_back(Ref<Collider>(c));

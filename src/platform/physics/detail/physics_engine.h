@@ -5,8 +5,9 @@
 // Layout in Bullet: a solid collider without a rigid body is a static collision object of its own;
 // a Rigidbody is a btRigidBody whose compound shape holds the solid colliders attached to it; a
 // trigger collider is always an object of its own (no contact response) that follows its transform,
-// so that a trigger never pushes anything. Queries use Bullet's broadphase for candidates and the
-// exact geometry of shape_geometry.h for the answer. Contacts are read from Bullet's manifolds after
+// so that a trigger never pushes anything. Queries take candidates from a bounding-volume tree per
+// layer (a layer change moves the collider's leaf before the next query) and the answer from the
+// exact geometry of shape_geometry.h. Contacts are read from Bullet's manifolds after
 // each step and turned into enter/exit events by comparing with the previous step's touching pairs.
 
 #include <btBulletDynamicsCommon.h>
@@ -51,12 +52,14 @@ struct ColliderEntry {
   std::unique_ptr<btCollisionObject> object;  // own object (static solid or trigger)
 };
 
-// What every query and sync reads of each collider, packed apart from the rest so that the scan
-// for moved transforms and the layer test of candidates touch little memory.
+// What every sync reads of each collider, packed apart from the rest so that the scans for moved
+// transforms and changed layers touch little memory.
 struct ColliderHot {
   const Transform* transform = nullptr;  // null while the slot is free
   const GameObject* object = nullptr;
   std::uint32_t syncedChange = 0;
+  int layer = 0;               // the layer whose query tree holds the collider
+  btDbvtNode* leaf = nullptr;  // in that tree; its data is the collider's slot
 };
 
 struct BodyEntry {
@@ -118,6 +121,9 @@ class PhysicsEngine {
   // Brings moved transforms into the world. With `step`, also re-reads shape fields and body
   // settings, and makes the joints that became possible.
   void Sync(bool step);
+  // Moves colliders whose object changed layer to that layer's query tree; cheap when no layer
+  // changed anywhere since the last call.
+  void SyncLayers();
   // One simulation step, the write-back of dynamic bodies, and this step's contact events.
   void Simulate(float seconds);
   // Delivers the events of the last Simulate to behaviours.
@@ -161,6 +167,10 @@ class PhysicsEngine {
   void BuildPendingJoints();
   bool BuildJoint(JointEntry& j);
 
+  // query trees
+  void PlaceLeaf(int ci);
+  void RemoveLeaf(int ci);
+
   // sync
   void SyncBody(int bi, bool step);
   void SyncCollider(int ci, bool step);
@@ -174,6 +184,10 @@ class PhysicsEngine {
   bool PairLive(const ContactPair& p) const;
   void Deliver(const ContactEvent& e, bool sideA);
 
+  template <class F>
+  void ForEachAlong(LayerSet layers, Vec3 from, Vec3 to, float halfExtent, F&& test);
+  template <class F>
+  void ForEachInBox(LayerSet layers, Vec3 min, Vec3 max, F&& test);
   template <class F>
   void ForEachCollider(const btCollisionObject* o, F&& f) const;
 
@@ -193,6 +207,8 @@ class PhysicsEngine {
   // code setting them right after AddComponent is seen at once.
   std::vector<std::pair<int, std::uint32_t>> _fresh, _freshBodies;
   std::uint64_t _syncedGlobalChange = ~0ull;  // Transform::GlobalChangeCount() at the last sync
+  std::uint64_t _syncedLayerChange = 0;       // GameObject::LayerChangeCount() at the last SyncLayers
+  std::uint32_t _filledLayers = 0;            // bit per layer whose query tree holds a collider
   std::vector<ContactPair> _pairs, _previousPairs;
   std::vector<ContactEvent> _events;
   std::vector<Ref<Behaviour>> _targets;
