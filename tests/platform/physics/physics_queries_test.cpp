@@ -260,6 +260,41 @@ TEST_F(PhysicsTest, RayHitsLieOnTheBoxTheyReport) {
   EXPECT_GT(hits, 350);
 }
 
+// Sweeps through a cluttered scene on several layers find the first thing on their path: the sphere
+// overlaps nothing on the way to the reported hit and touches something just past it.
+TEST_F(PhysicsTest, SweepsStopAtTheFirstColliderOnTheirPath) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1, 1);
+  const int layers[] = {0, Layer("Floor"), Layer("Enemy")};
+  for (int i = 0; i < 60; ++i) {
+    const Vec3 c(u(rng) * 20, u(rng) * 3, u(rng) * 20);
+    const int layer = layers[i % 3];
+    if (i % 4 == 3) {
+      Capsule(fmt::format("C{}", i), c, 0.3f + std::fabs(u(rng)) * 0.5f, 2, layer);
+    } else {
+      auto& b = Box(fmt::format("B{}", i), c,
+                    Vec3(0.5f) + Vec3(std::fabs(u(rng)), std::fabs(u(rng)), std::fabs(u(rng))) * 2.0f, layer);
+      b.transform().SetRotation(math::Euler(u(rng) * 180, u(rng) * 180, u(rng) * 180));
+    }
+  }
+  int hits = 0;
+  for (int i = 0; i < 300; ++i) {
+    const float radius = 0.1f + std::fabs(u(rng)) * 0.5f;
+    const Vec3 origin(u(rng) * 25, u(rng) * 4, u(rng) * 25), to(u(rng) * 25, u(rng) * 4, u(rng) * 25);
+    const Vec3 dir = glm::normalize(to - origin);
+    const LayerSet mask = i % 2 ? LayerSet::All() : LayerSet::Of({"Floor", "Enemy"});
+    if (!physics().OverlapSphere(origin, radius, mask).empty()) continue;
+    auto hit = physics().SphereCast(origin, radius, dir, 30, mask);
+    const float end = hit ? hit->distance : 30;
+    for (float t = 0; t < end - 1e-3f; t += 0.05f)
+      ASSERT_TRUE(physics().OverlapSphere(origin + dir * t, radius, mask).empty()) << "sweep " << i << " at " << t;
+    if (!hit) continue;
+    ++hits;
+    EXPECT_FALSE(physics().OverlapSphere(origin + dir * (end + 1e-3f), radius, mask).empty()) << "sweep " << i;
+  }
+  EXPECT_GT(hits, 100);
+}
+
 TEST_F(PhysicsTest, BoxEdgesAreSharp) {
   Box("Crate", {0, 0, 0}, {1, 1, 1});
   // Straight down just inside a corner: the top face, not a rounded edge below it.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
@@ -127,6 +128,7 @@ PhysicsEngine::PhysicsEngine() : _bt(std::make_unique<Bullet>()) {
   _events.reserve(256);
   _targets.reserve(32);
   _overlapScratch.reserve(256);
+  _nodeStack.reserve(128);
 }
 
 PhysicsEngine::~PhysicsEngine() {
@@ -831,26 +833,44 @@ bool FiniteVec(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std:
 
 }  // namespace
 
-// Calls `test` with every collider on the queried layers whose bounds, grown by `halfExtent`, the
-// segment from `from` to `to` meets.
+// Calls `test` with the colliders on the queried layers whose bounds, grown by `grow`, the ray
+// from `origin` along the unit `dir` enters within `limit`, nearest subtrees first. `test` may
+// lower `limit` (to its best hit so far plus slack): subtrees entered beyond it are skipped.
 template <class F>
-void PhysicsEngine::ForEachAlong(LayerSet layers, Vec3 from, Vec3 to, float halfExtent, F&& test) {
-  const btVector3 btFrom = ToBt(from), btTo = ToBt(to);
-  btVector3 dir = btTo - btFrom;
-  const btScalar len = dir.length();
-  dir = len > 0 ? dir / len : btVector3(1, 0, 0);
-  btVector3 inverse;
-  unsigned signs[3];
-  for (int i = 0; i < 3; ++i) {
-    inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-    signs[i] = inverse[i] < 0;
-  }
-  const btScalar lambdaMax = dir.dot(btTo - btFrom);
-  const btVector3 r(halfExtent, halfExtent, halfExtent);
-  LeafVisitor<F> visitor(test);
+void PhysicsEngine::ClosestAlong(LayerSet layers, Vec3 origin, Vec3 dir, float grow, float& limit, F&& test) {
+  Vec3 inverse;
+  for (int i = 0; i < 3; ++i) inverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+  // Distance along the ray at which it enters a node's grown bounds; infinity for a miss.
+  auto entry = [&](const btDbvtNode* n) {
+    const Vec3 lo = (FromBt(n->volume.Mins()) - Vec3(grow) - origin) * inverse;
+    const Vec3 hi = (FromBt(n->volume.Maxs()) + Vec3(grow) - origin) * inverse;
+    const Vec3 near = glm::min(lo, hi), far = glm::max(lo, hi);
+    const float enter = std::max(std::max(near.x, near.y), std::max(near.z, 0.0f));
+    const float leave = std::min(std::min(far.x, far.y), far.z);
+    return enter <= leave ? enter : std::numeric_limits<float>::infinity();
+  };
   for (std::uint32_t bits = layers.bits() & _filledLayers; bits; bits &= bits - 1) {
-    const btDbvt& tree = _bt->layerTrees[std::countr_zero(bits)];
-    tree.rayTestInternal(tree.m_root, btFrom, btTo, inverse, signs, lambdaMax, -r, r, _bt->stack, visitor);
+    const btDbvtNode* root = _bt->layerTrees[std::countr_zero(bits)].m_root;
+    if (entry(root) > limit) continue;
+    _nodeStack.clear();
+    _nodeStack.push_back(root);
+    while (!_nodeStack.empty()) {
+      const btDbvtNode* n = _nodeStack.back();
+      _nodeStack.pop_back();
+      if (n->isleaf()) {
+        test(n->dataAsInt);
+        continue;
+      }
+      // Only children entered within the limit go on the stack, the nearer one on top; a node
+      // whose entry the limit has passed since it was pushed is a few wasted tests at most.
+      const float t0 = entry(n->childs[0]), t1 = entry(n->childs[1]);
+      const bool firstNear = t0 <= t1;
+      const btDbvtNode* nearChild = n->childs[firstNear ? 0 : 1];
+      const btDbvtNode* farChild = n->childs[firstNear ? 1 : 0];
+      const float tNear = std::min(t0, t1), tFar = std::max(t0, t1);
+      if (tFar <= limit) _nodeStack.push_back(farChild);
+      if (tNear <= limit) _nodeStack.push_back(nearChild);
+    }
   }
 }
 
@@ -871,6 +891,7 @@ std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float ma
   dir /= len;
   int best = -1;
   ShapeHit bestHit{0, Vec3(0)};
+  float limit = std::min(maxDistance, kFarDistance) + kBroadphaseSlack;
   auto test = [&](int ci) {
     const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
     ShapeHit h;
@@ -879,9 +900,10 @@ std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float ma
         (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
       best = ci;
       bestHit = h;
+      limit = std::min(limit, h.distance + kBroadphaseSlack);
     }
   };
-  ForEachAlong(layers, origin, origin + dir * (std::min(maxDistance, kFarDistance) + kBroadphaseSlack), 0, test);
+  ClosestAlong(layers, origin, dir, 0, limit, test);
   if (best < 0) return std::nullopt;
   return RaycastHit{origin + dir * bestHit.distance, bestHit.normal, bestHit.distance,
                     Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
@@ -897,6 +919,7 @@ std::optional<RaycastHit> PhysicsEngine::SphereCast(Vec3 origin, float radius, V
   int best = -1;
   ShapeHit bestHit{0, Vec3(0)};
   Vec3 bestPoint(0);
+  float limit = reach + kBroadphaseSlack;
   auto test = [&](int ci) {
     const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
     ShapeHit h;
@@ -907,13 +930,14 @@ std::optional<RaycastHit> PhysicsEngine::SphereCast(Vec3 origin, float radius, V
       best = ci;
       bestHit = h;
       bestPoint = point;
+      limit = std::min(limit, h.distance + kBroadphaseSlack);
     }
   };
   const float slack = radius + kBroadphaseSlack;
   if (still)
     ForEachInBox(layers, origin - Vec3(slack), origin + Vec3(slack), test);
   else
-    ForEachAlong(layers, origin, origin + dir * (reach + kBroadphaseSlack), slack, test);
+    ClosestAlong(layers, origin, dir, slack, limit, test);
   if (best < 0) return std::nullopt;
   return RaycastHit{bestPoint, bestHit.normal, bestHit.distance,
                     Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};

@@ -185,7 +185,7 @@ class PhysicsEngine {
   void Deliver(const ContactEvent& e, bool sideA);
 
   template <class F>
-  void ForEachAlong(LayerSet layers, Vec3 from, Vec3 to, float halfExtent, F&& test);
+  void ClosestAlong(LayerSet layers, Vec3 origin, Vec3 dir, float grow, float& limit, F&& test);
   template <class F>
   void ForEachInBox(LayerSet layers, Vec3 min, Vec3 max, F&& test);
   template <class F>
@@ -214,6 +214,7 @@ class PhysicsEngine {
   std::vector<Ref<Behaviour>> _targets;
   std::vector<Collider*> _subtreeScratch;
   std::vector<std::pair<std::int32_t, Collider*>> _overlapScratch;
+  std::vector<const btDbvtNode*> _nodeStack;  // the ray searches' own, kept between queries
   bool _dispatching = false;
 };
 
