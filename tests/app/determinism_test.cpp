@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/game_types.h"
 #include "framework/passive_system.h"
 #include "platform/assets/content.h"
+#include "platform/core/app_paths.h"
 #include "platform/input/scripted_input.h"
 #include "platform/scene/world.h"
 #include "support/test_world.h"
@@ -55,6 +57,10 @@ std::vector<std::uint64_t> RunScene(const char* scene, int frames) {
 
 TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
   test::TestWorld silence;  // captures the log of both runs
+  // The script presses "k": the demo's screenshot tool writes below the data folder.
+  const std::filesystem::path data = std::filesystem::path(GAME_BINARY_DIR) / "determinism-data";
+  const std::filesystem::path oldData = DataFolder();
+  SetDataFolder(data);
   RegisterAllTypes();
   ASSERT_TRUE(LoadContent(FindAssetsDir({}, GAME_SOURCE_ASSETS_DIR)));
   for (const char* scene : {"anim_demo", "demo"}) {
@@ -64,6 +70,8 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
     ASSERT_EQ(first.size(), 5u);
     EXPECT_NE(first.front(), first.back()) << scene << ": things move, so the hash sees them";
   }
+  SetDataFolder(oldData);
+  std::filesystem::remove_all(data);
 }
 
 }  // namespace

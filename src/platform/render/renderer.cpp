@@ -287,7 +287,7 @@ void Renderer::ChooseLight(ScenePass& pass) {
     pass.light.direction = math::Normalized(l->transform().forward());
     pass.light.color = l->color;
     pass.light.intensity = l->intensity;
-    pass.light.shadows = l->shadows;
+    pass.light.shadows = l->shadows && settings.shadows;  // off in the settings: no shadow pass either
     pass.light.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
     pass.light.shadowMapSize = std::clamp(settings.shadowMapSize, 64, 4096);
     pass.ambient = l->ambientColor;

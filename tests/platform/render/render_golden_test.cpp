@@ -1,6 +1,9 @@
 // Golden-image tests of the renderer, drawn through SDL's offscreen driver at 270x480.
 
+#include <functional>
+
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_texture.h"
@@ -32,6 +35,66 @@ TEST_F(RenderGolden, FlatTestScene) {
   RgbImage shot;
   renderer().ReadScreen(shot);
   test::ExpectMatchesGolden(shot, "test_scene_flat_270x480");
+}
+
+// Draws the test scene for `frames` frames in a new world on the open surface (a fresh renderer and
+// GL back end), applying `edit` before frame `editAfter` (0: before the first), and reads the screen.
+class ShadowReuse : public test::OffscreenGl {
+ protected:
+  RgbImage Shot(const std::function<void(World&)>& edit, int editAfter, int frames) {
+    world.reset();
+    world = std::make_unique<test::TestWorld>();
+    std::string error;
+    auto backend = CreateGlBackend(error);
+    EXPECT_TRUE(backend) << error;
+    renderer().AttachBackend(std::move(backend));
+    renderer().SetScreenSize(270, 480);
+    LoadTestScene("render_test");
+    for (int i = 0; i < frames; ++i) {
+      if (i == editAfter) edit(scene());
+      world->Step(1);
+    }
+    RgbImage shot;
+    renderer().ReadScreen(shot);
+    return shot;
+  }
+};
+
+// The shadow map is kept while nothing that casts moves; a caster moved (or an animated figure's
+// bones) redraws it, so the picture matches a scene that had the caster there from the start.
+TEST_F(ShadowReuse, MovedCasterOrLightGivesTheSamePictureAsAFreshScene) {
+  Open(270, 480);
+  struct Case {
+    const char* what;
+    std::function<void(World&)> edit;
+  };
+  const Case cases[] = {
+      // The box stays inside the floor's bounds, so the light's view does not change with it.
+      {"box moved", [](World& w) { w.Find("Box 1")->transform().SetPosition({0.3f, 0.5f, 3.5f}); }},
+      {"box turned", [](World& w) { w.Find("Box 2")->transform().SetEulerAngles({0, 10, 0}); }},
+      {"sun turned", [](World& w) { w.Find("Sun")->transform().SetEulerAngles({40, -20, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RgbImage later = Shot(c.edit, 2, 3);
+    const RgbImage fresh = Shot(c.edit, 0, 1);
+    const RgbImage untouched = Shot([](World&) {}, 0, 1);
+    const std::string diff = std::string(GAME_BINARY_DIR) + "/shadow_reuse.diff.png";
+    EXPECT_EQ(test::CompareImages(fresh, later, 0, diff).differing, 0);
+    EXPECT_GT(test::CompareImages(untouched, later, 0, diff).differing, 0);  // the edit shows
+  }
+}
+
+// With shadows off in the settings the frame is the one of a sun that casts none: the same picture
+// and no shadow-map draws.
+TEST_F(ShadowReuse, ShadowsOffInTheSettingsDrawNone) {
+  Open(270, 480);
+  const RgbImage noCasting = Shot([](World& w) { w.Find("Sun")->GetComponent<Light>()->shadows = false; }, 0, 1);
+  const int noCastingDraws = renderer().lastFrameDrawCalls();
+  const RgbImage settingOff = Shot([this](World&) { renderer().settings.shadows = false; }, 0, 1);
+  const std::string diff = std::string(GAME_BINARY_DIR) + "/shadows_off.diff.png";
+  EXPECT_EQ(test::CompareImages(noCasting, settingOff, 0, diff).differing, 0);
+  EXPECT_EQ(renderer().lastFrameDrawCalls(), noCastingDraws);
 }
 
 // A camera looking at an unlit quad that fills the top half of its view: the read-back's first row

@@ -174,6 +174,7 @@ class GlBackend final : public RenderBackend {
   void SetPassUniforms(Program& p, const ScenePass& pass);
   void DrawMeshCommand(Program& p, const ScenePass& pass, const DrawCommand& c);
   void EvictUnused();
+  void BuildShadowKey(const ScenePass& pass);
 
   Program _programs[kProgramCount];
   std::unordered_map<const Mesh*, GpuMesh> _meshes;
@@ -185,6 +186,9 @@ class GlBackend final : public RenderBackend {
   GLuint _shadowFbo = 0, _shadowMap = 0;
   int _shadowSize = 0;
   bool _shadowReady = false;
+  std::vector<float> _shadowKey;         // what the shadow map was last drawn from
+  std::vector<float> _shadowKeyScratch;  // the key of the pass being drawn
+  bool _shadowKeyValid = false;
   std::uint64_t _passSerial = 0;
   std::uint64_t _drawCalls = 0;
   std::string _description;
@@ -421,8 +425,14 @@ void GlBackend::ShadowPass(const ScenePass& pass) {
     _shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!_shadowReady) Log::Error("Shadow map framebuffer incomplete; shadows are off");
     _shadowSize = size;
+    _shadowKeyValid = false;
   }
   if (!_shadowReady) return;
+  // The map holds last pass's depth; drawing the same casters from the same light gives the same map.
+  BuildShadowKey(pass);
+  if (_shadowKeyValid && _shadowKeyScratch == _shadowKey) return;
+  _shadowKey.swap(_shadowKeyScratch);
+  _shadowKeyValid = true;
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
   glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
@@ -440,6 +450,28 @@ void GlBackend::ShadowPass(const ScenePass& pass) {
     DrawMeshCommand(p, pass, c);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// Everything the shadow map's depth depends on: the light's view-projection and, for each caster in
+// drawing order, its mesh (buffer contents), model matrix and bones.
+void GlBackend::BuildShadowKey(const ScenePass& pass) {
+  std::vector<float>& key = _shadowKeyScratch;
+  key.clear();
+  auto put = [&key](const Mat4& m) { key.insert(key.end(), glm::value_ptr(m), glm::value_ptr(m) + 16); };
+  put(pass.light.shadowViewProjection);
+  for (const DrawCommand& c : pass.opaque) {
+    if (!c.mesh || !c.castShadows) continue;
+    const GpuMesh* m = Upload(*c.mesh);
+    // The buffer names stand for the mesh: a new mesh gets new buffers; a changed one a new version.
+    key.push_back(static_cast<float>(m->vao));
+    key.push_back(static_cast<float>(m->version));
+    key.push_back(static_cast<float>(m->indexCount));
+    key.push_back(static_cast<float>(c.boneCount));
+    if (c.boneCount)
+      for (std::uint32_t b = 0; b < c.boneCount; ++b) put(pass.bones[c.boneFirst + b]);
+    else
+      put(c.model);
+  }
 }
 
 Program& GlBackend::Choose(const ScenePass& pass, const DrawCommand& c) {

@@ -98,10 +98,10 @@ void main() {
 }
 )";
 
+// The shadow map has no colour buffer: the pass writes depth only, so the body is empty.
 inline constexpr const char* kDepthFragment = R"(
 precision mediump float;
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 inline constexpr const char* kDynamicVertex = R"(
