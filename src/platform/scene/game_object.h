@@ -114,6 +114,12 @@ class GameObject final : public Object {
   }
 
   std::size_t componentCount() const { return _components.size(); }
+  // Position of `c` in this object's component list (0 is the Transform); 0 when it is not here.
+  std::size_t ComponentIndex(const Component& c) const {
+    for (std::size_t i = 0; i < _components.size(); ++i)
+      if (_components[i].get() == &c) return i;
+    return 0;
+  }
   Component& componentAt(std::size_t i) const { return *_components[i]; }
 
   bool dontDestroyOnLoad() const { return _dontDestroyOnLoad; }

@@ -26,13 +26,6 @@ InstancePool::InstancePool(World& world) : _world(world) {
   world.AddPhaseHook(Phase::AfterUpdate, [this] { AfterUpdate(); });
 }
 
-std::size_t InstancePool::ComponentIndex(const Component& c) {
-  const GameObject& o = c.gameObject();
-  for (std::size_t i = 0; i < o.componentCount(); ++i)
-    if (&o.componentAt(i) == &c) return i;
-  return 0;
-}
-
 GameObject* InstancePool::TakeSpare(const GameObject& original) {
   auto it = _spares.find(original.GetInstanceID());
   if (it == _spares.end()) return nullptr;

@@ -30,7 +30,7 @@ class InstancePool : public WorldService {
   template <class T>
   requires std::is_base_of_v<Component, T> T& Spawn(const T& original, Transform* parent = nullptr) {
     GameObject& copy = Spawn(original.gameObject(), parent);
-    return static_cast<T&>(copy.componentAt(ComponentIndex(original)));
+    return static_cast<T&>(copy.componentAt(original.gameObject().ComponentIndex(original)));
   }
   // Makes `count` spares of `original` in advance: inactive roots whose lifecycle behaviours have
   // run their construct step.
@@ -60,7 +60,6 @@ class InstancePool : public WorldService {
     std::uint32_t serial;
   };
 
-  static std::size_t ComponentIndex(const Component& c);
   GameObject* TakeSpare(const GameObject& original);
   void Release(GameObject& object);
   void AfterUpdate();

@@ -332,10 +332,7 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
 
 Component& World::CopiedComponent(const Component& original, GameObject& copy) {
   // The copy's component at the same index as the original on its object.
-  const GameObject& src = original.gameObject();
-  std::size_t index = 0;
-  for (std::size_t i = 0; i < src._components.size(); ++i)
-    if (src._components[i].get() == &original) index = i;
+  const std::size_t index = original.gameObject().ComponentIndex(original);
   return *copy._components[std::min(index, copy._components.size() - 1)];
 }
 

@@ -501,8 +501,8 @@ void PhysicsEngine::SyncLayers() {
 // ---------------------------------------------------------------- sync
 
 void PhysicsEngine::Sync(bool step) {
-  // Queries between steps: nothing to do when no transform moved and nothing was added since.
   SyncLayers();
+  // Queries between steps: nothing to do when no transform moved and nothing was added since.
   const std::uint64_t moved = Transform::GlobalChangeCount();
   if (!step && moved == _syncedGlobalChange && _fresh.empty() && _freshBodies.empty()) return;
   _syncedGlobalChange = moved;
