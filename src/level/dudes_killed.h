@@ -12,8 +12,8 @@ class DudesKilled : public Behaviour {
   void Update() override;
   void Fields(FieldVisitor& v) override;
 
-  Ref<Text> txt;              // where the number is shown
-  Ref<LevelManager> lvlMa;    // whose enemyRest is shown
+  Ref<Text> txt;            // where the number is shown
+  Ref<LevelManager> lvlMa;  // whose enemyRest is shown
 };
 
 }  // namespace game

@@ -42,17 +42,17 @@ class LevelManager : public Behaviour {
   int GetMoneyCollected() const;
   Level* GetLevelHandl() const { return _levelHandler.get(); }
 
-  Ref<Character> Player;            // the player's character
-  Ref<MainUi> mainUi;               // the screens
-  Ref<GameObject> InstancePool;     // parent of the player's ragdoll body
-  std::vector<Ref<Level>> Levels;   // level templates; the stored progress indexes it
-  int _enemyKilled = 0;             // kills since the current level was loaded
-  int enemyRest = 0;                // enemies of the current level still alive
-  Ref<Level> _levelHandler;         // the copy of the current level
-  int _moneyCollected = 0;          // coin balance when the current level was loaded
-  Ref<Text> txtLevelize;            // the level title
+  Ref<Character> Player;                      // the player's character
+  Ref<MainUi> mainUi;                         // the screens
+  Ref<GameObject> InstancePool;               // parent of the player's ragdoll body
+  std::vector<Ref<Level>> Levels;             // level templates; the stored progress indexes it
+  int _enemyKilled = 0;                       // kills since the current level was loaded
+  int enemyRest = 0;                          // enemies of the current level still alive
+  Ref<Level> _levelHandler;                   // the copy of the current level
+  int _moneyCollected = 0;                    // coin balance when the current level was loaded
+  Ref<Text> txtLevelize;                      // the level title
   std::vector<Ref<Character>> enemyRagdolls;  // ragdoll doubles of the current level's enemies
-  bool StartLevel = false;          // set by the first marker of the level; ranged enemies wait for it
+  bool StartLevel = false;                    // set by the first marker of the level; ranged enemies wait for it
 
  private:
   // Both result buttons: reload whatever level the stored progress names, then resume the teleport.

@@ -14,11 +14,11 @@ class MainUi : public Behaviour {
  public:
   void Fields(FieldVisitor& v) override;
 
-  Ref<game::LoseUi> LoseUi;    // shown on a loss, hidden at every level load
-  Ref<VictoryUi> WinUi;        // shown by the exit, hidden at every level load
-  Ref<StoreLogic> StoreUi;     // the store screen
-  Ref<GameObject> TutorUi;     // the tutorial hint: shown when the first level loads
-  Ref<GameObject> GameUi;      // the in-game panel
+  Ref<game::LoseUi> LoseUi;  // shown on a loss, hidden at every level load
+  Ref<VictoryUi> WinUi;      // shown by the exit, hidden at every level load
+  Ref<StoreLogic> StoreUi;   // the store screen
+  Ref<GameObject> TutorUi;   // the tutorial hint: shown when the first level loads
+  Ref<GameObject> GameUi;    // the in-game panel
 };
 
 }  // namespace game

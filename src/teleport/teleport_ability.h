@@ -7,13 +7,13 @@
 
 #include <vector>
 
+#include "combat/character.h"
 #include "framework/ability.h"
 #include "platform/core/layer_set.h"
 #include "platform/scene/routine.h"
 
 namespace game {
 
-class Character;
 class LineWay;
 class MainUi;
 class Money;
@@ -45,10 +45,10 @@ class TeleportAbility : public Ability<Character> {
   Ref<TeleportCheck> TpPref;   // marker template
   Vec3 TpOffest{0, 0, 0};      // added to the aimed floor point before the downward re-cast
 
-  Ref<TeleportCheck> _tpHandler;  // the live marker, or none
-  LayerSet mask;                  // "Floor", built when the object starts
-  LayerSet _moneyMask;            // "Money", built when the object starts
-  Vec3 bufferPointTp{0, 0, 0};    // the stored teleport target
+  Ref<TeleportCheck> _tpHandler;        // the live marker, or none
+  LayerSet mask;                        // "Floor", built when the object starts
+  LayerSet _moneyMask;                  // "Money", built when the object starts
+  Vec3 bufferPointTp{0, 0, 0};          // the stored teleport target
   std::vector<Ref<Money>> _moneyToAdd;  // coins marked for collection, in the order found
   bool Pause = false;                   // while true the aim routine does nothing
   bool _canTp = false;                  // the last range test; decides whether a release teleports
