@@ -22,6 +22,7 @@
 #include "platform/render/render_types.h"
 #include "platform/scene/component_type_impl.h"
 #include "save/save_types.h"
+#include "store/store_types.h"
 #include "teleport/teleport_types.h"
 
 namespace game {
@@ -54,6 +55,7 @@ void RegisterAllTypes() {
     RegisterParticleTypes();
     RegisterFrameworkTypes();
     RegisterSaveTypes();
+    RegisterStoreTypes();
     RegisterLevelTypes();
     RegisterTeleportTypes();
     RegisterGameTypes();
