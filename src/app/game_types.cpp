@@ -1,6 +1,7 @@
 // Registers every component type, the host's and the game's, with the content loader, so that
 // scenes and templates can name them. The game's start and the content tests call the same thing.
 
+#include "combat/combat_types.h"
 #include "fx/add_force_to.h"
 #include "fx/blocked_tint.h"
 #include "fx/color_changer.h"
@@ -56,6 +57,7 @@ void RegisterAllTypes() {
     RegisterFrameworkTypes();
     RegisterSaveTypes();
     RegisterStoreTypes();
+    RegisterCombatTypes();
     RegisterLevelTypes();
     RegisterTeleportTypes();
     RegisterGameTypes();
