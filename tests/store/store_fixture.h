@@ -32,28 +32,35 @@ class TestUpgrades {
   // Adds the definitions to Assets::Get() unless they are there (a content load forgets them).
   static void Ensure() {
     static TestUpgrades defs;
-    for (int i = 0; i < kSwords; ++i) defs.Add<UpgradeSword>("TestSword" + std::to_string(i), i);
-    for (int i = 0; i < kSkins; ++i) defs.Add<UpgradeHero>("TestSkin" + std::to_string(i), i);
-    for (int i = 0; i < kTps; ++i) defs.Add<UpgradeTp>("TestTp" + std::to_string(i), i);
+    for (int i = 0; i < kSwords; ++i) defs.Add<UpgradeSword>("TestSword" + std::to_string(i), i, i);
+    for (int i = 0; i < kSkins; ++i) defs.Add<UpgradeHero>("TestSkin" + std::to_string(i), i, kSwords + i);
+    for (int i = 0; i < kTps; ++i) defs.Add<UpgradeTp>("TestTp" + std::to_string(i), i, kSwords + kSkins + i);
   }
   static AssetRef<Upgrade> Get(const std::string& name) { return PlayerSave::GetConfUpgrade(name); }
   static AssetRef<Upgrade> Sword(int i) { return Get("TestSword" + std::to_string(i)); }
   static AssetRef<Upgrade> Skin(int i) { return Get("TestSkin" + std::to_string(i)); }
   static AssetRef<Upgrade> Tp(int i) { return Get("TestTp" + std::to_string(i)); }
+  // The icon of test upgrade number `i` of all (swords, then skins, then effects).
+  static Sprite* Icon(int i) { return &Icons()[i]; }
   // The mesh a test sword or skin shows.
   static Mesh* SwordMesh(int i) { return &Meshes()[i]; }
   static Mesh* SkinMesh(int i) { return &Meshes()[kSwords + i]; }
 
  private:
+  static std::vector<Sprite>& Icons() {
+    static std::vector<Sprite> icons(kSwords + kSkins + kTps);
+    return icons;
+  }
   static std::vector<Mesh>& Meshes() {
     static std::vector<Mesh> meshes(kSwords + kSkins);
     return meshes;
   }
   template <class T>
-  void Add(const std::string& name, int i) {
+  void Add(const std::string& name, int i, int icon) {
     if (Assets::Get().Find<Upgrade>("upgrade", name)) return;
     auto u = std::make_unique<T>();
     u->name = name;
+    u->Icon = AssetRef<Sprite>(Icon(icon), "Icon" + name);
     u->Cost = 10 * (i + 1);
     u->ColorCell = {0.1f * i, 0.5f, 1, 1};
     if constexpr (std::is_same_v<T, UpgradeSword>) u->SwordMesh = AssetRef<Mesh>(SwordMesh(i), "Mesh" + name);
