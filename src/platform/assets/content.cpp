@@ -24,7 +24,7 @@ std::optional<std::vector<std::unique_ptr<GameObject>>> BuildScene(std::string_v
   const std::string shown = "scenes/" + std::string(name) + ".json";
   const std::filesystem::path path = assets.directory() / shown;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
     assets.errors().Add(shown, "", "missing: no scene named \"" + std::string(name) + "\"");
     return std::nullopt;
   }
