@@ -67,6 +67,12 @@ const AssetKind* Assets::FindKind(std::string_view kind) const {
   return s ? s->kind.get() : nullptr;
 }
 
+const AssetKind* Assets::FindKindByFolder(std::string_view folder) const {
+  for (const KindSlot& s : _kinds)
+    if (s.kind->folder == folder) return s.kind.get();
+  return nullptr;
+}
+
 const AssetKind* Assets::FindKindOf(const std::type_info& type) const {
   for (const KindSlot& s : _kinds)
     if (s.kind->type == std::type_index(type)) return s.kind.get();

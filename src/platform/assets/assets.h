@@ -80,6 +80,8 @@ class Assets {
   template <class T>
   void RegisterRecordKind(std::string kind, std::string folder, AssetFileLayout layout);
   const AssetKind* FindKind(std::string_view kind) const;
+  // The kind read from `folder` (a folder name under assets/), or null.
+  const AssetKind* FindKindByFolder(std::string_view folder) const;
   // The first kind whose assets are of `type`, or null.
   const AssetKind* FindKindOf(const std::type_info& type) const;
 

@@ -10,6 +10,7 @@
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/world.h"
+#include "platform/ui/font.h"
 
 namespace game {
 namespace {
@@ -47,6 +48,38 @@ void CheckTextures(Assets& assets) {
   };
   for (const AssetRef<Material>& m : assets.FindAll<Material>()) check(m->texture, m.get());
   for (const AssetRef<Sprite>& s : assets.FindAll<Sprite>()) check(s->texture, s.get());
+}
+
+// Every JSON file that no kind reads (a folder the game's code reads itself, or one whose kind is
+// not registered in this build) must still parse: random bytes in such a file fail the check.
+void CheckOtherJsonFiles(const std::filesystem::path& dir, Assets& assets) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path relative = it->path().lexically_relative(dir);
+    const std::string top = relative.begin()->string();
+    if (it.depth() == 0 && (top == "scenes" || top == "project.json" || assets.FindKindByFolder(top))) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().extension() == ".json") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) ReadJsonFile(file, file.lexically_relative(dir).generic_string(), assets.errors());
+}
+
+// The UI's text font ships with the content.
+void CheckFont(const std::filesystem::path& dir, Assets& assets) {
+  const std::filesystem::path path = dir / kUiFontFile;
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
+    return assets.errors().Add(kUiFontFile, "", "missing: the font of the UI's text");
+  if (!std::filesystem::is_regular_file(path, ec))
+    return assets.errors().Add(kUiFontFile, "", "expected the font of the UI's text, found no readable file");
+  if (!Font::Load(path.string()))
+    assets.errors().Add(kUiFontFile, "", "expected the font of the UI's text, found no readable TrueType font");
 }
 
 }  // namespace
@@ -105,6 +138,8 @@ int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& asset
   }
   if (!firstFound) BuildScene(first, assets);  // reports the missing first scene
   CheckTextures(assets);
+  CheckOtherJsonFiles(dir, assets);
+  CheckFont(dir, assets);
   for (const ContentError& e : assets.errors().all()) std::fprintf(out, "%s\n", e.Line().c_str());
   const std::size_t count = assets.errors().count();
   if (count == 0)

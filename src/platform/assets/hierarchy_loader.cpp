@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/assets/content_checks.h"
 #include "platform/assets/field_reader.h"
 #include "platform/core/project_settings.h"
 
@@ -63,6 +64,7 @@ class HierarchyBuilder final : public RefResolver {
       Component& component = *p.component;
       detail::RecordFieldOf<Component> record(component);
       ReadFields(record, *p.json, p.pointer, _context, options);
+      ComponentContentChecks::Run(component, p.pointer, _context);
     }
   }
 
