@@ -70,10 +70,12 @@ void CheckOtherJsonFiles(const std::filesystem::path& dir, Assets& assets) {
   for (const fs::path& file : files) ReadJsonFile(file, file.lexically_relative(dir).generic_string(), assets.errors());
 }
 
-// The UI's text font ships with the content.
+// A content folder with fonts holds the font of the UI's text, and it loads. (Folders without any,
+// like the tests', leave the UI to the built-in font.)
 void CheckFont(const std::filesystem::path& dir, Assets& assets) {
   const std::filesystem::path path = dir / kUiFontFile;
   std::error_code ec;
+  if (!std::filesystem::exists(path.parent_path(), ec)) return;
   if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
     return assets.errors().Add(kUiFontFile, "", "missing: the font of the UI's text");
   if (!std::filesystem::is_regular_file(path, ec))
