@@ -116,9 +116,27 @@ bool LoadScene(World& world, std::string_view name, Assets& assets) {
   return true;
 }
 
+std::vector<std::string> SceneNames(const Assets& assets) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(assets.directory() / "scenes", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool LoadFirstScene(World& world, std::string_view sceneOverride, Assets& assets) {
   const std::string name = sceneOverride.empty() ? ProjectSettings::Get().firstScene : std::string(sceneOverride);
-  return LoadScene(world, name, assets);
+  if (LoadScene(world, name, assets)) return true;
+  std::error_code ec;
+  if (!sceneOverride.empty() && !std::filesystem::exists(assets.directory() / "scenes" / (name + ".json"), ec)) {
+    const std::vector<std::string> names = SceneNames(assets);
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    Log::ErrorF("there is no scene \"{}\"; the scenes are: {}", name, list.empty() ? "none" : list);
+  }
+  return false;
 }
 
 int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& assets) {
