@@ -1,6 +1,7 @@
 // Registers every component type, the host's and the game's, with the content loader, so that
 // scenes and templates can name them. The game's start and the content tests call the same thing.
 
+#include "framework/framework_types.h"
 #include "fx/add_force_to.h"
 #include "fx/blocked_tint.h"
 #include "fx/color_changer.h"
@@ -8,16 +9,15 @@
 #include "fx/fix_animation_position.h"
 #include "fx/hit_timer.h"
 #include "fx/object_transform_copy.h"
-#include "fx/simple_item_changer.h"
 #include "fx/particles_to_transform.h"
 #include "fx/path_mover.h"
 #include "fx/rigidbody_activator.h"
 #include "fx/screen_shot.h"
+#include "fx/simple_item_changer.h"
 #include "fx/spawn_on_destruct.h"
 #include "level/camera_cont.h"
 #include "level/camera_manager.h"
 #include "level/look_at_cam.h"
-#include "framework/framework_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/particles/particle_types.h"
 #include "platform/physics/physics.h"

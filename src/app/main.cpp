@@ -17,6 +17,7 @@
 #include "platform/input/scripted_input.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -25,6 +26,7 @@ namespace {
 
 int RunHeadless(const Options& options) {
   World world;
+  world.GetService<Renderer>().settings.headless = true;
   PassiveSystem::Install(world);
   CommitPrefsEachFrame(world);
   if (!LoadFirstScene(world, options.scene)) return 1;

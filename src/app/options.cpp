@@ -167,6 +167,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  if (o.mode == Options::Mode::Headless && !o.screenshot.empty()) {
+    error = "--screenshot needs rendering, which --headless leaves out (use --offscreen)";
+    return std::nullopt;
+  }
   return o;
 }
 

@@ -51,6 +51,8 @@ TEST(GameOptions, OptionsThatCannotBeHonouredExitWithCodeTwo) {
       {"--headless --scene .." + data, "game: bad value \"..\" for --scene (expected NAME)\n"},
       {"--headless --data-dir " + (folder / "file").string(),
        "game: --data-dir " + (folder / "file").string() + " is not a folder\n"},
+      {"--headless --screenshot " + (folder / "shot.png").string() + data,
+       "game: --screenshot needs rendering, which --headless leaves out (use --offscreen)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -70,6 +72,25 @@ TEST(GameOptions, AnUnknownSceneListsTheScenesThereAre) {
   EXPECT_NE(r.output.find("there is no scene \"nope\"; the scenes are: anim_demo, demo, main, render_test\n"),
             std::string::npos)
       << r.output;
+}
+
+TEST(GameOptions, KInAHeadlessRunSaysNothingIsRenderedAndWritesNothing) {
+  TempFolder folder;
+  WriteFile(folder / "input.txt", "5 key k\n6 keydown v\n");
+  const RunResult r = RunGame("--headless --scene demo --frames 20 --input " + (folder / "input.txt").string() +
+                              " --data-dir " + (folder / "data").string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Screenshots: nothing is rendered headless, so no picture is written\n"), std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(folder / "data" / "screenshots"));
+}
+
+TEST(GameOptions, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  TempFolder folder;
+  const RunResult r = RunGame("--offscreen --frames 2 --screenshot " + (folder / "none" / "shot.png").string() +
+                              " --data-dir " + (folder / "data").string());
+  if (r.output.find("cannot render off-screen") != std::string::npos) GTEST_SKIP() << "no off-screen rendering here";
+  EXPECT_EQ(r.exitCode, 1) << r.output;
 }
 
 }  // namespace
