@@ -14,18 +14,19 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/scripted_input.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/prefs/prefs.h"
-#include "platform/input/scripted_input.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/world.h"
 
 namespace game {
 
 namespace {
 
-
 int RunHeadless(const Options& options) {
   World world;
+  world.GetService<Renderer>().settings.headless = true;
   PassiveSystem::Install(world);
   CommitPrefsEachFrame(world);
   if (!LoadFirstScene(world, options.scene)) return 1;
@@ -43,8 +44,7 @@ int RunHeadless(const Options& options) {
     if (script) script->Feed(f, world.input);
     world.Step(1.0f / 60.0f);
   }
-  std::printf("headless: %ld frames, %.3f s game time, %zu root objects\n", frames, world.time.time,
-              world.rootCount());
+  std::printf("headless: %ld frames, %.3f s game time, %zu root objects\n", frames, world.time.time, world.rootCount());
   world.Quit();
   return 0;
 }
@@ -53,7 +53,9 @@ int RunHeadless(const Options& options) {
 bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   const auto assetsDir = FindAssetsDir(argv0, options.assetsDir);
   if (assetsDir.empty()) {
-    std::fprintf(stderr, "game: no content folder found (looked beside the executable and in the source tree); use --assets DIR\n");
+    std::fprintf(
+        stderr,
+        "game: no content folder found (looked beside the executable and in the source tree); use --assets DIR\n");
     exitCode = 1;
     return false;
   }
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
+  }
+  if (!CheckOptionFiles(*options, error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return 2;
   }
   RegisterAllTypes();
   Random::Shared().Seed(options->seed);

@@ -10,14 +10,14 @@ namespace game {
 struct Options {
   enum class Mode { Window, Headless, Offscreen };
   Mode mode = Mode::Window;
-  long frames = -1;              // -1: run until quit
-  int width = 540, height = 960; // window or off-screen size in pixels
+  long frames = -1;               // -1: run until quit
+  int width = 540, height = 960;  // window or off-screen size in pixels
   bool fullscreen = false;
-  std::string screenshot;        // PNG of the last frame
-  std::string inputScript;       // scripted pointer and key events
-  std::string dataDir;           // folder of prefs.db; empty: the user's data folder
-  std::string assetsDir;         // content folder; empty: beside the executable or the source tree
-  std::string scene;             // scene to start with; empty: the project's first scene
+  std::string screenshot;   // PNG of the last frame
+  std::string inputScript;  // scripted pointer and key events
+  std::string dataDir;      // folder of prefs.db; empty: the user's data folder
+  std::string assetsDir;    // content folder; empty: beside the executable or the source tree
+  std::string scene;        // scene to start with; empty: the project's first scene
   bool checkContent = false;
   bool printAnalytics = false;
   bool stats = false;
@@ -29,6 +29,9 @@ struct Options {
 
 // Parses argv; on a bad option returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// Checks what the options name on disk: --input is a file, --data-dir (when it exists) and
+// --assets are folders. False with `error` set otherwise; the game then exits with code 2.
+bool CheckOptionFiles(const Options& options, std::string& error);
 std::string UsageText();
 
 }  // namespace game

@@ -61,6 +61,7 @@ class Loop {
   FrameStats _stats;
   bool _paused = false;
   bool _quit = false;
+  bool _screenshotFailed = false;
 };
 
 bool Loop::Open() {
@@ -134,7 +135,11 @@ void Loop::Frame(long frame, float delta) {
   if (last && !_config.screenshot.empty()) {
     RgbImage image;
     renderer.ReadScreen(image);
-    if (WritePng(_config.screenshot, image)) Log::Info("Wrote " + _config.screenshot);
+    if (WritePng(_config.screenshot, image)) {
+      Log::Info("Wrote " + _config.screenshot);
+    } else {
+      _screenshotFailed = true;  // logged by WritePng; the run ends with exit code 1
+    }
   }
   _window.Swap();
 }
@@ -178,7 +183,7 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
   _world.Quit();
   // GL objects go while the context is still current.
   _world.GetService<Renderer>().AttachBackend(nullptr);
-  return 0;
+  return _screenshotFailed ? 1 : 0;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/assets/hierarchy_loader.h"
 
+#include <fmt/format.h>
+
 #include <array>
 
+#include "platform/assets/content_checks.h"
 #include "platform/assets/field_reader.h"
 #include "platform/core/project_settings.h"
 
@@ -40,10 +43,14 @@ class HierarchyBuilder final : public RefResolver {
 
   void ReadChildren(const Json& list, const std::string& pointer, GameObject& parent) {
     if (!list.is_array()) return _context.Expected(pointer, "an array of objects", list);
+    if (list.empty()) return;
+    if (!WithinObjectNesting(_depth + 1, pointer, _context)) return;
+    ++_depth;
     for (std::size_t i = 0; i < list.size(); ++i) {
       GameObject& child = parent.CreateChild("GameObject");
       BuildObject(list[i], JsonPointerAppend(pointer, i), child);
     }
+    --_depth;
   }
 
   // The second pass: every reference of every component read in the first.
@@ -57,6 +64,7 @@ class HierarchyBuilder final : public RefResolver {
       Component& component = *p.component;
       detail::RecordFieldOf<Component> record(component);
       ReadFields(record, *p.json, p.pointer, _context, options);
+      ComponentContentChecks::Run(component, p.pointer, _context);
     }
   }
 
@@ -216,12 +224,20 @@ class HierarchyBuilder final : public RefResolver {
   }
 
   AssetLoadContext& _context;
+  int _depth = 1;  // of the object being built; a file's root objects are at 1
   std::vector<GameObject*> _roots;
   GameObject* _fileRoot = nullptr;
   std::vector<Pending> _pending;
 };
 
 }  // namespace
+
+bool WithinObjectNesting(int depth, std::string_view pointer, AssetLoadContext& context) {
+  if (depth <= kMaxObjectNesting) return true;
+  context.Error(pointer,
+                fmt::format("expected objects nested at most {} deep; these children are left out", kMaxObjectNesting));
+  return false;
+}
 
 std::unique_ptr<GameObject> LoadHierarchy(const Json& file, AssetLoadContext& context, const std::string& defaultName) {
   const int errorsBefore = context.errorCount();

@@ -33,10 +33,11 @@ class OverlaySource {
 };
 
 struct RenderSettings {
-  bool flat = false;         // lighting and shadows off
-  bool shadows = true;       // shadow map for the directional light
-  int shadowMapSize = 1024;  // texels per side
-  float shadowDistance = 40; // world units around the view covered by the shadow map
+  bool flat = false;          // lighting and shadows off
+  bool shadows = true;        // shadow map for the directional light
+  int shadowMapSize = 1024;   // texels per side
+  float shadowDistance = 40;  // world units around the view covered by the shadow map
+  bool headless = false;      // a run without rendering (game --headless): nothing is drawn or read back
 };
 
 class Renderer : public WorldService {
