@@ -61,6 +61,8 @@ const std::vector<OptionSpec>& Specs() {
        [](Options& o, const std::string& v) { o.scene = v; return !v.empty(); }},
       {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
        [](Options& o, const std::string&) { o.checkContent = true; return true; }},
+      {"--level-sheet", "FILE", "draw every level from above into one labelled PNG grid and exit",
+       [](Options& o, const std::string& v) { o.levelSheet = v; return !v.empty(); }},
       {"--print-analytics", nullptr, "print the queued analytics events as JSON lines and exit",
        [](Options& o, const std::string&) { o.printAnalytics = true; return true; }},
       {"--stats", nullptr, "print frame-time statistics as the last line",
