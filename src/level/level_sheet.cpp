@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "level/escape_level.h"
+#include "level/level.h"
 #include "platform/app/game_window.h"
 #include "platform/assets/assets.h"
 #include "platform/core/log.h"
@@ -22,6 +24,8 @@
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
 #include "platform/ui/font.h"
+#include "teleport/money.h"
+#include "teleport/teleport_ability.h"
 
 namespace game {
 namespace {
@@ -44,17 +48,6 @@ void StripToVisuals(GameObject& object) {
   for (std::size_t i = 0; i < object.childCount(); ++i) StripToVisuals(object.child(i));
 }
 
-const GameObject* ChildNamed(const GameObject& o, std::string_view name) {
-  for (std::size_t i = 0; i < o.childCount(); ++i)
-    if (o.child(i).name() == name) return &o.child(i);
-  return nullptr;
-}
-
-void CountCoins(const GameObject& o, int moneyLayer, int& coins) {
-  if (o.layer() == moneyLayer) ++coins;
-  for (std::size_t i = 0; i < o.childCount(); ++i) CountCoins(o.child(i), moneyLayer, coins);
-}
-
 struct Bounds {
   Vec3 min{std::numeric_limits<float>::max()};
   Vec3 max{std::numeric_limits<float>::lowest()};
@@ -72,7 +65,8 @@ void AddVisualBounds(const GameObject& o, Bounds& bounds) {
     const Mesh& mesh = *filter->sharedMesh;
     const Mat4& m = o.transform().localToWorldMatrix();
     for (int corner = 0; corner < 8; ++corner) {
-      const Vec3 local{corner & 1 ? mesh.boundsMax.x : mesh.boundsMin.x, corner & 2 ? mesh.boundsMax.y : mesh.boundsMin.y,
+      const Vec3 local{corner & 1 ? mesh.boundsMax.x : mesh.boundsMin.x,
+                       corner & 2 ? mesh.boundsMax.y : mesh.boundsMin.y,
                        corner & 4 ? mesh.boundsMax.z : mesh.boundsMin.z};
       bounds.Add(Vec3(m * glm::vec4(local, 1)));
     }
@@ -88,7 +82,8 @@ void Fill(RgbImage& image, int x0, int y0, int w, int h, const std::uint8_t colo
 void Blend(RgbImage& image, int x, int y, const std::uint8_t colour[3], float alpha) {
   if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0) return;
   std::uint8_t* p = image.At(x, y);
-  for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::lround(p[c] + (colour[c] - p[c]) * std::min(alpha, 1.0f)));
+  for (int c = 0; c < 3; ++c)
+    p[c] = static_cast<std::uint8_t>(std::lround(p[c] + (colour[c] - p[c]) * std::min(alpha, 1.0f)));
 }
 
 // A disc (filled when `thickness` is 0) or a ring, with soft edges, centred at pixel (cx, cy).
@@ -137,13 +132,13 @@ void DrawLevel(World& world, const GameObject& level, Camera& camera, RenderText
                RgbImage& picture) {
   auto copy = GameObject::CreateDetached(level.name());
   World::CopyDetachedInto(level, *copy);
-  StripToVisuals(*copy);
   // The exit waits for the last kill in play; here it shows where it is.
-  if (const GameObject* exit = ChildNamed(*copy, "Escape")) const_cast<GameObject*>(exit)->SetActive(true);
+  const Level* plan = copy->GetComponent<Level>();
+  if (plan && plan->Escape) plan->Escape->gameObject().SetActive(true);
+  const Vec3 startAt = plan && plan->StartPoint ? plan->StartPoint->position() : Vec3(0, 0, 0);
+  StripToVisuals(*copy);
   Bounds bounds;
   AddVisualBounds(*copy, bounds);
-  const GameObject* start = ChildNamed(*copy, "StartPoint");
-  const Vec3 startAt = start ? start->transform().position() : Vec3(0, 0, 0);
   bounds.Add(startAt + Vec3(teleportRange, 0, teleportRange));
   bounds.Add(startAt - Vec3(teleportRange, 0, teleportRange));
   GameObject& root = world.Adopt(std::move(copy));
@@ -160,13 +155,20 @@ void DrawLevel(World& world, const GameObject& level, Camera& camera, RenderText
   world.Step(0);  // the copy goes at the end of this frame
 }
 
+// The player's teleport range, from the template that carries the teleport.
+float PlayerTeleportRange(const Assets& assets) {
+  for (const AssetRef<GameObject>& t : assets.FindAll<GameObject>())
+    if (const auto* teleport = t->GetComponentInChildren<TeleportAbility>(true)) return teleport->RadiusRange;
+  return TeleportAbility().RadiusRange;
+}
+
 }  // namespace
 
 LevelFacts ReadLevelFacts(const GameObject& level) {
   LevelFacts facts;
-  if (const GameObject* enemies = ChildNamed(level, "EnemyParent")) facts.enemies = static_cast<int>(enemies->childCount());
-  const auto money = ProjectSettings::Get().LayerIndex("Money");
-  if (money) CountCoins(level, *money, facts.coins);
+  if (const Level* plan = level.GetComponent<Level>(); plan && plan->EnemyParent)
+    facts.enemies = static_cast<int>(plan->EnemyParent->childCount());
+  facts.coins = static_cast<int>(level.GetComponentsInChildren<Money>(true).size());
   return facts;
 }
 
@@ -225,8 +227,9 @@ void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& lev
     LevelSheetTile tile;
     tile.level = levels[i].name();
     tile.facts = ReadLevelFacts(*levels[i]);
-    tile.label = fmt::format("{}   {} {}   {} {}", i + 1, tile.facts.enemies, tile.facts.enemies == 1 ? "enemy" : "enemies",
-                             tile.facts.coins, tile.facts.coins == 1 ? "coin" : "coins");
+    tile.label =
+        fmt::format("{}   {} {}   {} {}", i + 1, tile.facts.enemies, tile.facts.enemies == 1 ? "enemy" : "enemies",
+                    tile.facts.coins, tile.facts.coins == 1 ? "coin" : "coins");
     tile.x = (i % columns) * LevelSheet::kTileWidth;
     tile.y = (i / columns) * kTileHeight;
     tile.pictureHeight = LevelSheet::kPictureHeight;
@@ -237,10 +240,13 @@ void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& lev
     Fill(out.image, tile.x, tile.y + tile.pictureHeight, LevelSheet::kTileWidth, tile.labelHeight, kLabelBand);
     const std::uint8_t white[3] = {240, 240, 240}, grey[3] = {170, 180, 195};
     DrawText(out.image, font, fmt::format("{}", i + 1), tile.x + 10, tile.y + tile.pictureHeight + 44, 40, white);
-    DrawText(out.image, font,
-             fmt::format("{} {}  {} {}", tile.facts.enemies, tile.facts.enemies == 1 ? "enemy" : "enemies",
-                         tile.facts.coins, tile.facts.coins == 1 ? "coin" : "coins"),
-             tile.x + 70, tile.y + tile.pictureHeight + 40, 24, grey);
+    const std::string counts =
+        fmt::format("{} {}  {} {}", tile.facts.enemies, tile.facts.enemies == 1 ? "enemy" : "enemies", tile.facts.coins,
+                    tile.facts.coins == 1 ? "coin" : "coins");
+    // The counts take the room right of the number, shrunk to fit it.
+    const float room = LevelSheet::kTileWidth - 80.0f;
+    const float size = std::min(24.0f, 24.0f * room / std::max(1.0f, font.Measure(counts, 24)));
+    DrawText(out.image, font, counts, tile.x + 70, tile.y + tile.pictureHeight + 40, size, grey);
     // A thin seam between tiles.
     Fill(out.image, tile.x + LevelSheet::kTileWidth - 1, tile.y, 1, kTileHeight, kLabelBand);
     out.tiles.push_back(std::move(tile));
@@ -281,7 +287,7 @@ int WriteLevelSheet(const std::string& path, Assets& assets) {
   {
     World world;
     world.GetService<Renderer>().AttachBackend(std::move(backend));
-    RenderLevelSheet(world, levels, *font, 3.0f, sheet);
+    RenderLevelSheet(world, levels, *font, PlayerTeleportRange(assets), sheet);
     world.GetService<Renderer>().AttachBackend(nullptr);
   }
   if (!WritePng(path, sheet.image)) {

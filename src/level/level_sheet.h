@@ -18,8 +18,8 @@ class World;
 
 // What one level holds, read from its template.
 struct LevelFacts {
-  int enemies = 0;  // direct children of the level's enemy parent
-  int coins = 0;    // objects on the "Money" layer
+  int enemies = 0;  // direct children of the level's EnemyParent
+  int coins = 0;    // Money components, active or not
 };
 LevelFacts ReadLevelFacts(const GameObject& level);
 
@@ -32,7 +32,7 @@ struct LevelSheetTile {
   std::string level;  // asset name
   std::string label;  // "7   3 enemies   5 coins"
   LevelFacts facts;
-  int x = 0, y = 0;                    // top-left of the tile in the sheet, pixels
+  int x = 0, y = 0;                        // top-left of the tile in the sheet, pixels
   int pictureHeight = 0, labelHeight = 0;  // the view, then the label band below it
 };
 
