@@ -17,6 +17,7 @@
 #include "fx/spawn_on_destruct.h"
 #include "framework/framework_types.h"
 #include "level/level_types.h"
+#include "level/playable_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/particles/particle_types.h"
 #include "platform/physics/physics.h"
@@ -60,6 +61,7 @@ void RegisterAllTypes() {
     RegisterCombatTypes();
     RegisterLevelTypes();
     RegisterTeleportTypes();
+    RegisterPlayableTypes();
     RegisterGameTypes();
     return true;
   }();

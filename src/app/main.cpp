@@ -8,6 +8,7 @@
 #include "app/game_types.h"
 #include "app/options.h"
 #include "framework/passive_system.h"
+#include "level/level_sheet.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/assets/content.h"
@@ -69,6 +70,10 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   }
   // A broken asset is logged and left out; only the first scene failing stops the game.
   LoadContent(assetsDir);
+  if (!options.levelSheet.empty()) {
+    exitCode = WriteLevelSheet(options.levelSheet, Assets::Get());
+    return false;
+  }
   SetDataFolder(ResolveDataFolder(options.dataDir));
   OpenGamePrefs(options.dataDir);
   return true;

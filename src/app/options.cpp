@@ -95,6 +95,11 @@ const std::vector<OptionSpec>& Specs() {
          o.checkContent = true;
          return true;
        }},
+      {"--level-sheet", "FILE", "draw every level from above into one labelled PNG grid and exit",
+       [](Options& o, const std::string& v) {
+         o.levelSheet = v;
+         return !v.empty();
+       }},
       {"--print-analytics", nullptr, "print the queued analytics events as JSON lines and exit",
        [](Options& o, const std::string&) {
          o.printAnalytics = true;

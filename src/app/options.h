@@ -19,6 +19,7 @@ struct Options {
   std::string assetsDir;    // content folder; empty: beside the executable or the source tree
   std::string scene;        // scene to start with; empty: the project's first scene
   bool checkContent = false;
+  std::string levelSheet;        // PNG of every level from above; empty: play
   bool printAnalytics = false;
   bool stats = false;
   bool flat = false;
