@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/frame_stats.h"
 #include "platform/app/game_window.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
@@ -25,22 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(std::min<double>(v.size() - 1, p * static_cast<double>(v.size() - 1) + 0.5));
-  return v[i];
-}
-
-struct FrameStats {
-  std::vector<double> frameMs, cpuMs;
-  int drawCalls = 0;
-  void Print() const {
-    std::printf("frame_ms_median=%.2f frame_ms_p99=%.2f draw_calls=%d cpu_ms_median=%.2f\n", Percentile(frameMs, 0.5),
-                Percentile(frameMs, 0.99), drawCalls, Percentile(cpuMs, 0.5));
-  }
-};
 
 class Loop {
  public:
@@ -127,8 +112,11 @@ void Loop::Frame(long frame, float delta) {
   const auto cpuEnd = Clock::now();
   if (_config.stats) renderer.backend()->Finish();
   const auto end = Clock::now();
-  _stats.cpuMs.push_back(Ms(cpuEnd - start));
-  _stats.frameMs.push_back(Ms(end - start));
+  FrameTimes times;
+  times.submitMs = renderer.lastFrameSubmitMs();
+  times.simMs = std::max(Ms(cpuEnd - start) - times.submitMs, 0.0);
+  times.gpuWaitMs = Ms(end - cpuEnd);
+  _stats.Add(times);
   _stats.drawCalls = renderer.lastFrameDrawCalls();
   const bool last = _config.frames >= 0 && frame >= _config.frames;
   if (last && !_config.screenshot.empty()) {
@@ -174,7 +162,7 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameBudgetMs - spent));
     }
   }
-  if (_config.stats) _stats.Print();
+  if (_config.stats) std::printf("%s\n", _stats.Format().c_str());
   _world.Quit();
   // GL objects go while the context is still current.
   _world.GetService<Renderer>().AttachBackend(nullptr);

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/assets/assets.h"
@@ -165,6 +166,7 @@ Camera* Renderer::mainCamera() const {
 
 void Renderer::RenderFrame() {
   if (!_backend) return;
+  const auto start = std::chrono::steady_clock::now();
   _drawOrder.assign(_cameras.begin(), _cameras.end());
   std::stable_sort(_drawOrder.begin(), _drawOrder.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   bool screenDrawn = false;
@@ -183,6 +185,7 @@ void Renderer::RenderFrame() {
   const std::uint64_t now = _backend->drawCallCount();
   _lastFrameDrawCalls = static_cast<int>(now - _drawCallsAtFrameStart);
   _drawCallsAtFrameStart = now;
+  _lastFrameSubmitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Renderer::RenderCamera(Camera& camera) {

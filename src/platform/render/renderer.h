@@ -100,6 +100,8 @@ class Renderer : public WorldService {
 
   // Draw calls of the last RenderFrame (cameras, overlays and any Camera::Render in that frame).
   int lastFrameDrawCalls() const { return _lastFrameDrawCalls; }
+  // Milliseconds the last RenderFrame took on this thread (building passes and issuing GL calls).
+  double lastFrameSubmitMs() const { return _lastFrameSubmitMs; }
 
  private:
   class Context;
@@ -134,6 +136,7 @@ class Renderer : public WorldService {
   std::filesystem::path _textureFolder;
   std::uint64_t _drawCallsAtFrameStart = 0;
   int _lastFrameDrawCalls = 0;
+  double _lastFrameSubmitMs = 0;
 };
 
 }  // namespace game
