@@ -11,6 +11,7 @@
 
 #include "platform/app/frame_stats.h"
 #include "platform/app/game_window.h"
+#include "platform/app/render_scale_controller.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
@@ -44,6 +45,7 @@ class Loop {
   SdlInput _sdlInput;
   std::optional<ScriptedInput> _script;
   FrameStats _stats;
+  std::optional<RenderScaleController> _scaler;
   bool _paused = false;
   bool _quit = false;
 };
@@ -71,6 +73,8 @@ bool Loop::Open() {
   Renderer& renderer = _world.GetService<Renderer>();
   renderer.AttachBackend(std::move(backend));
   renderer.settings.flat = _config.flat;
+  renderer.settings.renderScale = _config.renderScale;
+  if (_config.autoRenderScale) _scaler.emplace(_config.renderScale);
   _world.GetService<UiSystem>().SetSafeArea(_config.safeTop, _config.safeBottom);
   Resize();
   return true;
@@ -110,14 +114,18 @@ void Loop::Frame(long frame, float delta) {
   const auto start = Clock::now();
   _world.Step(delta);
   const auto cpuEnd = Clock::now();
-  if (_config.stats) renderer.backend()->Finish();
+  // Waiting for the GPU costs some overlap of CPU and GPU work, but tells how long the frame
+  // really took, which the statistics and the render scale need.
+  if (_config.stats || _scaler) renderer.backend()->Finish();
   const auto end = Clock::now();
   FrameTimes times;
   times.submitMs = renderer.lastFrameSubmitMs();
   times.simMs = std::max(Ms(cpuEnd - start) - times.submitMs, 0.0);
   times.gpuWaitMs = Ms(end - cpuEnd);
-  _stats.Add(times);
+  if (_config.stats) _stats.Add(times);
   _stats.drawCalls = renderer.lastFrameDrawCalls();
+  _stats.renderScale = renderer.settings.renderScale;
+  if (_scaler) renderer.settings.renderScale = _scaler->Add(times);
   const bool last = _config.frames >= 0 && frame >= _config.frames;
   if (last && !_config.screenshot.empty()) {
     RgbImage image;
