@@ -77,8 +77,10 @@ void RenderScaleController::Decide() {
     _changes += _scale != before;
     return;
   }
-  _headroomWindows = medianMs < 0.6 * budget ? _headroomWindows + 1 : 0;
+  // Room to grow: the next step up, by the pixel count, would still take under 75% of the budget.
   const float up = _scale + _settings.step;
+  const double growth = (up * up) / (_scale * _scale);
+  _headroomWindows = fixedMs + pixelMs * growth < 0.75 * budget ? _headroomWindows + 1 : 0;
   if (_headroomWindows >= _settings.upWindows && up < _barredScale - 1e-4f && up <= _settings.maxScale + 1e-4f) {
     SetScale(up);
     ++_changes;

@@ -6,8 +6,9 @@
 // - The first frames are skipped (shader variants compile, meshes upload); the next half second
 //   picks the starting scale at once, assuming the GPU wait grows with the pixel count.
 // - Then it looks at half-second windows: a window whose median busy time is over 90% of the
-//   budget steps the scale down; only a long run of windows under 60% steps it up, one small step
-//   at a time, and never back to a scale that was too slow in the last few seconds. Together this
+//   budget steps the scale down; only a long run of windows where one step up would still take
+//   under 75% steps it up, one small step at a time, and never back to a scale that was too slow
+//   in the last few seconds. Together this
 //   makes a settled scale stay put instead of pumping between two sizes.
 
 #include <vector>
