@@ -148,6 +148,39 @@ TEST(SceneQueries, UnloadSceneKeepsDontDestroyOnLoad) {
   EXPECT_EQ(&t.world.root(0), &keep);
 }
 
+// Marking stops at a transform that is already dirty; what was never read in between must still
+// see every later move of a parent, in its placement and in its change count.
+TEST(SceneTransform, UnreadChildrenSeeEveryMoveOfTheirParents) {
+  TestWorld t;
+  GameObject& root = t.world.CreateGameObject("Root");
+  GameObject& mid = root.CreateChild("Mid");
+  GameObject& leaf = mid.CreateChild("Leaf");
+  mid.transform().SetLocalPosition({0, 1, 0});
+  leaf.transform().SetLocalPosition({0, 0, 1});
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 1, 1));
+  std::uint32_t seen = leaf.transform().changeCount();
+  // The leaf is left unread (dirty) through several moves of its parents in one frame.
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    root.transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+    mid.transform().SetLocalRotation(math::Euler(0, 90.0f * static_cast<float>(i), 0));
+    const std::uint32_t now = leaf.transform().changeCount();
+    EXPECT_NE(now, seen);
+    seen = now;
+  }
+  const Vec3 expected = Vec3(3, 1, 0) + math::Euler(0, 270, 0) * Vec3(0, 0, 1);
+  EXPECT_NEAR(glm::distance(leaf.transform().position(), expected), 0, 1e-5f);
+  // Re-parenting counts as a move below it, whatever the new parents' own counts are.
+  GameObject& other = t.world.CreateGameObject("Other");
+  for (int i = 0; i < 5; ++i) other.transform().SetLocalPosition({0, 0, static_cast<float>(i)});
+  const std::uint32_t midBefore = mid.transform().changeCount(), leafBefore = leaf.transform().changeCount();
+  mid.transform().SetParent(&other.transform(), false);
+  EXPECT_EQ(mid.transform().changeCount(), midBefore + 1);
+  EXPECT_EQ(leaf.transform().changeCount(), leafBefore + 1);
+  EXPECT_NEAR(glm::distance(leaf.transform().position(), Vec3(0, 1, 4) + math::Euler(0, 270, 0) * Vec3(0, 0, 1)), 0,
+              1e-5f);
+}
+
 TEST(SceneTransform, WorldPlacementThroughParentsAndReparenting) {
   TestWorld t;
   GameObject& p = t.world.CreateGameObject("P");
