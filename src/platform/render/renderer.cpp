@@ -183,7 +183,8 @@ Camera* Renderer::mainCamera() const {
   Camera* lowest = nullptr;
   for (Camera* c : _cameras) {
     if (!c->isActiveAndEnabled()) continue;
-    if (c->CompareTag("MainCamera")) return c;
+    static const TagId kMainCamera{"MainCamera"};
+    if (c->CompareTag(kMainCamera)) return c;
     if (!lowest || c->depth < lowest->depth) lowest = c;
   }
   return lowest;

@@ -116,6 +116,64 @@ TEST(SceneQueries, ComponentsInChildrenOwnFirstThenDepthFirstSkippingInactive) {
   EXPECT_EQ(root.GetComponentsInChildren<Linker>().size(), 3u);
 }
 
+// Kinds a component can be asked to be: a base, an interface beside the base (its part sits at an
+// offset from the component's), and unrelated ones.
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual int Speak() const = 0;
+};
+class Animal : public Behaviour {};
+class Dog : public Animal, public Speaker {
+ public:
+  int Speak() const override { return 7; }
+};
+class Rock : public Component {};
+
+// Type checks go through each type's remembered answers; they must agree with the language's own
+// cast, for every kind and on every ask, for objects of different types asked in turn.
+TEST(SceneQueries, GetComponentFindsBasesAndInterfacesLikeACast) {
+  TestWorld t;
+  GameObject& dogObject = t.world.CreateGameObject("Dog");
+  Dog& dog = dogObject.AddComponent<Dog>();
+  GameObject& rockObject = t.world.CreateGameObject("Rock");
+  Rock& rock = rockObject.AddComponent<Rock>();
+  for (int ask = 0; ask < 3; ++ask) {
+    SCOPED_TRACE(ask);
+    EXPECT_EQ(dogObject.GetComponent<Dog>(), &dog);
+    EXPECT_EQ(dogObject.GetComponent<Animal>(), &dog);
+    EXPECT_EQ(dogObject.GetComponent<Behaviour>(), &dog);
+    Speaker* speaker = dogObject.GetComponent<Speaker>();
+    ASSERT_EQ(speaker, dynamic_cast<Speaker*>(&dog));
+    EXPECT_EQ(speaker->Speak(), 7);
+    EXPECT_EQ(dogObject.GetComponent<Rock>(), nullptr);
+    EXPECT_EQ(dogObject.GetComponent<Transform>(), &dogObject.transform());
+    EXPECT_EQ(rockObject.GetComponent<Rock>(), &rock);
+    EXPECT_EQ(rockObject.GetComponent<Speaker>(), nullptr);
+    EXPECT_EQ(rockObject.GetComponent<Animal>(), nullptr);
+    EXPECT_EQ(rockObject.GetComponent<Component>(), &rockObject.transform());
+  }
+  // A copy's components are answered the same way.
+  GameObject& copy = t.world.Instantiate(dogObject);
+  EXPECT_EQ(copy.GetComponent<Speaker>(), dynamic_cast<Speaker*>(copy.GetComponent<Dog>()));
+  EXPECT_EQ(copy.GetComponents<Animal>().size(), 1u);
+}
+
+TEST(SceneQueries, TagsCompareByNameOrById) {
+  TestWorld t;
+  GameObject& o = t.world.CreateGameObject("O");
+  const TagId enemy{"Enemy"}, untagged;
+  EXPECT_TRUE(o.CompareTag(untagged));
+  EXPECT_TRUE(o.CompareTag("Untagged"));
+  o.SetTag("Enemy");
+  EXPECT_TRUE(o.CompareTag(enemy));
+  EXPECT_TRUE(o.transform().CompareTag(TagId("Enemy")));
+  EXPECT_FALSE(o.CompareTag(untagged));
+  EXPECT_FALSE(o.CompareTag(TagId("Enemies")));
+  EXPECT_EQ(enemy.name(), "Enemy");
+  EXPECT_TRUE(t.world.Instantiate(o).CompareTag(enemy)) << "a copy keeps the tag";
+}
+
 TEST(SceneQueries, FindByPathAndFindObjectOfType) {
   TestWorld t;
   GameObject& cam = t.world.CreateGameObject("Main Camera");
