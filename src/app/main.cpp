@@ -90,6 +90,9 @@ int RunWindow(const Options& o) {
   config.inputScript = o.inputScript;
   config.stats = o.stats;
   config.flat = o.flat;
+  config.renderScale = o.renderScale;
+  config.autoRenderScale = o.renderScaleMode == Options::RenderScale::Auto ||
+                           (o.renderScaleMode == Options::RenderScale::Default && !config.offscreen);
   config.safeTop = o.safeTop;
   config.safeBottom = o.safeBottom;
   World world;

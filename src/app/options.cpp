@@ -115,6 +115,16 @@ const std::vector<OptionSpec>& Specs() {
          o.flat = true;
          return true;
        }},
+      {"--render-scale", "F", "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
+       "frame times; default: auto in a window, 1 off-screen",
+       [](Options& o, const std::string& v) {
+         if (v == "auto") {
+           o.renderScaleMode = Options::RenderScale::Auto;
+           return true;
+         }
+         o.renderScaleMode = Options::RenderScale::Fixed;
+         return ParseFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.0f;
+       }},
       {"--safe-area", "T,B", "safe-area insets at the top and bottom, in reference pixels",
        [](Options& o, const std::string& v) {
          const auto c = v.find(',');

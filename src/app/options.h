@@ -23,6 +23,11 @@ struct Options {
   bool printAnalytics = false;
   bool stats = false;
   bool flat = false;
+  // 3D resolution as a fraction of the screen's: chosen and adjusted from the frame times (Auto),
+  // or fixed. Default: Auto in a window, fixed at 1 off-screen, where runs must repeat exactly.
+  enum class RenderScale { Default, Fixed, Auto };
+  RenderScale renderScaleMode = RenderScale::Default;
+  float renderScale = 1;
   float safeTop = 0, safeBottom = 0;  // safe-area insets in reference pixels
   unsigned seed = 1;
   bool help = false;

@@ -251,6 +251,7 @@ std::unique_ptr<GameObject> World::CopyTree(const GameObject& source,
                                             std::vector<std::pair<const Object*, Object*>>& map, World* world) {
   auto copy = std::unique_ptr<GameObject>(new GameObject(source.name()));
   copy->_tag = source._tag;
+  copy->_tagId = source._tagId;
   copy->_layer = source._layer;
   copy->_activeSelf = source._activeSelf;
   copy->_world = world;
