@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "platform/core/log.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace game {
 namespace {

@@ -57,7 +57,8 @@ struct ImageDifference {
 };
 
 // Compares two pictures of the same size; writes a diff picture (differing pixels red on a faded
-// copy of `expected`) to `diffPath` when any pixel is beyond `tolerance`.
+// copy of `expected`) to `diffPath` when any pixel is beyond `tolerance` (an empty path writes none,
+// for comparisons that expect a difference).
 inline ImageDifference CompareImages(const RgbImage& expected, const RgbImage& actual, int tolerance,
                                      const std::string& diffPath) {
   ImageDifference d;
@@ -72,12 +73,14 @@ inline ImageDifference CompareImages(const RgbImage& expected, const RgbImage& a
     for (int c = 0; c < 3; ++c)
       diff.pixels[i + c] = off ? (c == 0 ? 255 : 0) : static_cast<std::uint8_t>(expected.pixels[i + c] / 4);
   }
-  if (d.differing > 0) WritePng(diffPath, diff);
+  if (d.differing > 0 && !diffPath.empty()) WritePng(diffPath, diff);
   return d;
 }
 
 // Compares `actual` with the golden picture tests/support/data/golden/<name>.png. With the
-// environment variable GAME_UPDATE_GOLDEN=1 it rewrites the golden picture instead.
+// environment variable GAME_UPDATE_GOLDEN=1 it rewrites the golden picture instead. Only a failed
+// comparison writes files: <name>.actual.png and <name>.diff.png in the build folder, kept for
+// whoever looks into the failure (one name per golden picture, so no two tests share a file).
 inline void ExpectMatchesGolden(const RgbImage& actual, const std::string& name, int tolerance = 10,
                                 double allowedFraction = 0.002) {
   const std::string golden = std::string(GAME_TEST_DATA_DIR) + "/golden/" + name + ".png";
