@@ -1,28 +1,18 @@
 // Registers every component type, the host's and the game's, with the content loader, so that
 // scenes and templates can name them. The game's start and the content tests call the same thing.
 
-#include "fx/add_force_to.h"
-#include "fx/blocked_tint.h"
-#include "fx/color_changer.h"
-#include "fx/destroy_delay.h"
-#include "fx/fix_animation_position.h"
-#include "fx/hit_timer.h"
-#include "fx/object_transform_copy.h"
-#include "fx/simple_item_changer.h"
-#include "fx/particles_to_transform.h"
-#include "fx/path_mover.h"
-#include "fx/rigidbody_activator.h"
-#include "fx/screen_shot.h"
-#include "fx/spawn_on_destruct.h"
+#include "framework/framework_types.h"
+#include "fx/fx_types.h"
 #include "level/camera_cont.h"
 #include "level/camera_manager.h"
 #include "level/look_at_cam.h"
-#include "framework/framework_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/particles/particle_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_types.h"
 #include "platform/scene/component_type_impl.h"
+#include "platform/spawn/spawn_types.h"
+#include "platform/ui/ui_types.h"
 #include "save/save_types.h"
 #include "teleport/line_way.h"
 #include "teleport/teleport_check.h"
@@ -30,20 +20,8 @@
 namespace game {
 
 namespace {
+// The level and teleport modules' types, until those modules register their own.
 void RegisterGameTypes() {
-  ComponentTypes::Register<AddForceTo>("AddForceTo");
-  ComponentTypes::Register<BlockedTint>("BlockedTint");
-  ComponentTypes::Register<ColorChanger>("ColorChanger");
-  ComponentTypes::Register<DestroyDelay>("DestroyDelay");
-  ComponentTypes::Register<FixAnimationPosition>("FixAnimationPosition");
-  ComponentTypes::Register<HitTimer>("HitTimer");
-  ComponentTypes::Register<ObjectTransformCopy>("ObjectTransformCopy");
-  ComponentTypes::Register<PathMover>("PathMover");
-  ComponentTypes::Register<SimpleItemChanger>("SimpleItemChanger");
-  ComponentTypes::Register<ParticlesToTransform>("ParticlesToTransform");
-  ComponentTypes::Register<RigidbodyActivator>("RigidbodyActivator");
-  ComponentTypes::Register<ScreenShot>("ScreenShot");
-  ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");
   ComponentTypes::Register<CameraCont>("CameraCont");
   ComponentTypes::Register<CameraManager>("CameraManager");
@@ -58,10 +36,13 @@ void RegisterAllTypes() {
   static const bool registered = [] {
     RegisterPhysicsTypes();
     RegisterRenderTypes();
+    RegisterUiTypes();
     RegisterAnimTypes();
     RegisterParticleTypes();
+    RegisterSpawnTypes();
     RegisterFrameworkTypes();
     RegisterSaveTypes();
+    RegisterFxTypes();
     RegisterGameTypes();
     return true;
   }();

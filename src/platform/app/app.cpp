@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/app/game_window.h"
+#include "platform/assets/assets.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
@@ -86,6 +87,8 @@ bool Loop::Open() {
   Renderer& renderer = _world.GetService<Renderer>();
   renderer.AttachBackend(std::move(backend));
   renderer.settings.flat = _config.flat;
+  // Textures are files beside the content that was loaded.
+  if (!Assets::Get().directory().empty()) renderer.SetTextureFolder(Assets::Get().directory() / "textures");
   _world.GetService<UiSystem>().SetSafeArea(_config.safeTop, _config.safeBottom);
   Resize();
   return true;

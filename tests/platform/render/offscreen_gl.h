@@ -10,10 +10,11 @@
 #include "platform/app/game_window.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/content.h"
-#include "platform/render/render_types.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/image_codec.h"
+#include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_types.h"
 #include "support/test_world.h"
 
 namespace game::test {
@@ -36,8 +37,10 @@ class OffscreenGl : public ::testing::Test {
   // Loads the content of the source tree and the scene `name` into the world.
   void LoadTestScene(const std::string& name) {
     RegisterRenderTypes();
+    RegisterUiTypes();
     // Other parts of the content may need types these tests do not register; the scene must load.
     LoadContent(GAME_SOURCE_ASSETS_DIR, assets);
+    renderer().SetTextureFolder(std::filesystem::path(GAME_SOURCE_ASSETS_DIR) / "textures");
     ASSERT_TRUE(LoadScene(scene(), name, assets));
   }
   void TearDown() override {
