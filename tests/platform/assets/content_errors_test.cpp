@@ -13,6 +13,7 @@
 #include "platform/core/project_settings.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/world.h"
+#include "support/case_names.h"
 #include "support/temp_folder.h"
 
 namespace game {
@@ -32,6 +33,7 @@ struct BrokenCase {
   std::vector<std::pair<const char*, const char*>> files;  // path under the folder, text
   std::vector<const char*> errors;                         // the exact lines, in order
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 // Writes a content folder `name` inside `root`: project.json, templates/Good.json, then the case's
 // files.

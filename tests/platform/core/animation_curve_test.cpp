@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/case_names.h"
+
 namespace game {
 namespace {
 
@@ -13,6 +15,7 @@ struct CurveCase {
   float t;
   float expected;
 };
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 class CurveValues : public ::testing::TestWithParam<CurveCase> {};
 
@@ -39,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"before the first key: its value", {{0.5f, 2, 5, 5}, {1, 3, 0, 0}}, -10.0f, 2.0f},
         CurveCase{"after the last key: its value", {{0, 2, 5, 5}, {1, 3, 7, 7}}, 10.0f, 3.0f},
         CurveCase{"one key: constant", {{0.5f, 7, 1, 1}}, 0.9f, 7.0f}, CurveCase{"no keys: zero", {}, 0.5f, 0.0f},
-        CurveCase{"keys given out of order are sorted", {{1, 1, 0, 0}, {0, 0, 0, 0}}, 0.25f, 0.15625f}));
+        CurveCase{"keys given out of order are sorted", {{1, 1, 0, 0}, {0, 0, 0, 0}}, 0.25f, 0.15625f}),
+    // Named after the text before the sum: "flat_ease_quarter".
+    [](const ::testing::TestParamInfo<CurveCase>& p) {
+      const std::string what = p.param.what;
+      return test::TestNameOf(what.substr(0, what.find(':')));
+    });
 
 TEST(AnimationCurve, ReadsKeysFromJsonAndReportsWhereItIsWrong) {
   AnimationCurve curve;
