@@ -5,6 +5,7 @@
 #include "save/player_save.h"
 #include "save/save_fixture.h"
 #include "save/store_save.h"
+#include "support/case_names.h"
 
 namespace game {
 namespace {
@@ -29,6 +30,7 @@ struct TextCase {
   std::string key;
   std::string text;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 const TextCase kTexts[] = {
     {"PlayerEmpty", [](SaveManager& m) { m.GetSave<PlayerSaveData>(); }, kPlayerKey,
@@ -202,6 +204,7 @@ struct UnreadableCase {
   std::string text;
   const char* reason;
 };
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 const UnreadableCase kUnreadable[] = {
     {"NotJson", "{\"NameCells\": [\"A\",", "not JSON"},

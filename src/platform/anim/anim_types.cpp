@@ -7,7 +7,6 @@
 #include "platform/anim/ragdoll_body.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/anim/sword_recipe.h"
-#include "platform/anim/template_spawner.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/content_checks.h"
 #include "platform/assets/mesh_recipes.h"
@@ -81,7 +80,6 @@ void RegisterAnimTypes() {
   ComponentTypes::Register<Animator>("Animator");
   ComponentTypes::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
   ComponentTypes::Register<RagdollBody>("RagdollBody");
-  ComponentTypes::Register<TemplateSpawner>("TemplateSpawner");
   MeshRecipes::Register<HumanoidShape>("humanoid", [](const HumanoidShape& shape, Mesh& mesh) {
     std::string name = mesh.name;
     mesh = BuildHumanoidMesh(shape, std::move(name));

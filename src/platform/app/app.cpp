@@ -12,6 +12,7 @@
 #include "platform/app/frame_stats.h"
 #include "platform/app/game_window.h"
 #include "platform/app/render_scale_controller.h"
+#include "platform/assets/assets.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
@@ -76,6 +77,8 @@ bool Loop::Open() {
   renderer.settings.flat = _config.flat;
   renderer.settings.renderScale = _config.renderScale;
   if (_config.autoRenderScale) _scaler.emplace(_config.renderScale);
+  // Textures are files beside the content that was loaded.
+  if (!Assets::Get().directory().empty()) renderer.SetTextureFolder(Assets::Get().directory() / "textures");
   _world.GetService<UiSystem>().SetSafeArea(_config.safeTop, _config.safeBottom);
   Resize();
   return true;

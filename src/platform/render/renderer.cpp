@@ -4,7 +4,6 @@
 #include <chrono>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/assets/assets.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/image_codec.h"
@@ -392,9 +391,7 @@ std::uint32_t Renderer::textureId(const std::string& name) const {
   return it == _textures.end() ? 0 : it->second.id;
 }
 
-std::filesystem::path Renderer::textureFolder() const {
-  return _textureFolder.empty() ? Assets::Get().directory() / "textures" : _textureFolder;
-}
+std::filesystem::path Renderer::textureFolder() const { return _textureFolder; }
 
 std::uint32_t Renderer::UseTexture(const std::string& name, std::string_view userKind, std::string_view userName) {
   if (name.empty()) return 0;
@@ -403,7 +400,8 @@ std::uint32_t Renderer::UseTexture(const std::string& name, std::string_view use
   const std::filesystem::path folder = textureFolder();
   RgbaImage image;
   std::string why;
-  if (!ReadImageRgba((folder / name).string(), image, why)) {
+  if (folder.empty() || !ReadImageRgba((folder / name).string(), image, why)) {
+    if (folder.empty()) why = "no texture folder was given to the renderer";
     _failedTextures.insert(name);
     Log::Error(fmt::format("Texture {} of {} \"{}\": {}; drawing its plain colour",
                            (folder.filename() / name).generic_string(), userKind, userName, why));

@@ -100,7 +100,8 @@ class Renderer : public WorldService {
   // True when a texture of that name was added or loaded (headless too).
   bool HasTexture(const std::string& name) const { return _textures.count(name) > 0; }
   // Folder of the image files that textures are named after ("ui_atlas.png" is
-  // <folder>/ui_atlas.png); default: textures/ of the game's content folder (Assets::Get()).
+  // <folder>/ui_atlas.png). None by default: the app hands over textures/ of the content folder it
+  // loaded, so the renderer needs nothing of the asset registry.
   void SetTextureFolder(std::filesystem::path folder) { _textureFolder = std::move(folder); }
   std::filesystem::path textureFolder() const;
   // The GPU handle of texture `name`, loading its PNG or JPEG file on first use. A missing or

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "platform/scene/hierarchy_dump.h"
 #include "support/test_world.h"
 
@@ -48,6 +50,26 @@ TEST(SceneRef, DestroyedObjectReadsAsNoneAtOnceAndForever) {
   EXPECT_FALSE(ref);
   EXPECT_TRUE(Ref<GameObject>(b));
   EXPECT_NE(Ref<GameObject>(b), ref);
+}
+
+// Handles kept in a hashed set are found by what == compares, before and after their object goes:
+// a hash of the object's address changed when the object died, and the set lost the handle.
+TEST(SceneRef, AHashedSetFindsAHandleBeforeAndAfterItsObjectGoes) {
+  TestWorld t;
+  GameObject& a = t.world.CreateGameObject("A");
+  GameObject& other = t.world.CreateGameObject("Other");
+  std::unordered_set<Ref<GameObject>> seen{Ref<GameObject>(a), Ref<GameObject>(other)};
+  const Ref<GameObject> ref(a);
+  EXPECT_EQ(seen.count(ref), 1u);
+  t.world.Destroy(a);
+  t.Step();
+  ASSERT_FALSE(ref);
+  EXPECT_EQ(seen.count(ref), 1u) << "the dead handle is still the one in the set";
+  EXPECT_EQ(seen.erase(ref), 1u);
+  EXPECT_EQ(seen.count(Ref<GameObject>(other)), 1u);
+  GameObject& reuse = t.world.CreateGameObject("Reuse");  // may take the freed slot
+  EXPECT_EQ(seen.count(Ref<GameObject>(reuse)), 0u);
+  EXPECT_EQ(std::hash<Ref<GameObject>>{}(ref), std::hash<Ref<GameObject>>{}(Ref<GameObject>(ref)));
 }
 
 TEST(SceneInstantiate, RefsInsideTheCopyPointToTheCopyAndRefsOutsideStay) {

@@ -191,7 +191,7 @@ class GlBackend final : public RenderBackend {
   bool ShadowKeyHolds() const;
 
   Program _programs[kProgramCount];
-  std::unordered_map<const Mesh*, GpuMesh> _meshes;
+  std::unordered_map<std::uint64_t, GpuMesh> _meshes;  // by Mesh::id(), never by address
   std::unordered_map<std::uint32_t, Target> _targets;
   std::uint32_t _nextTarget = 1;
   DynamicBuffer _dynamic, _ui;
@@ -305,7 +305,7 @@ GlBackend::~GlBackend() {
 }
 
 GpuMesh* GlBackend::Upload(const Mesh& mesh) {
-  GpuMesh& m = _meshes[&mesh];
+  GpuMesh& m = _meshes[mesh.id()];
   m.lastUsedPass = _passSerial;
   if (m.vao && m.version == mesh.version && m.vertexCount == mesh.vertices.size() &&
       m.indexCount == static_cast<GLsizei>(mesh.indices.size()))

@@ -1,4 +1,4 @@
-#include "platform/anim/animation_curve.h"
+#include "platform/core/animation_curve.h"
 
 #include <algorithm>
 #include <cmath>

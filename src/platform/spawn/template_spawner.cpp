@@ -1,4 +1,4 @@
-#include "platform/anim/template_spawner.h"
+#include "platform/spawn/template_spawner.h"
 
 #include "platform/anim/animator.h"
 #include "platform/assets/assets.h"

@@ -1,8 +1,10 @@
-#include "platform/anim/animation_curve.h"
+#include "platform/core/animation_curve.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include "support/case_names.h"
 
 namespace game {
 namespace {
@@ -13,6 +15,7 @@ struct CurveCase {
   float t;
   float expected;
 };
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 class CurveValues : public ::testing::TestWithParam<CurveCase> {};
 
@@ -31,21 +34,27 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"flat ease, middle", {{0, 0, 0, 0}, {1, 1, 0, 0}}, 0.5f, 0.5f},
         CurveCase{"tangents, d = 2: 0.125·2·2 + 0.5·4", {{0, 0, 0, 2}, {2, 4, 0, 0}}, 1.0f, 2.5f},
         CurveCase{"tangents, s = 0.25: 0.140625·2·1 + 0.15625·3 + (-0.046875)·2·(-1)",
-                  {{1, 0, 0, 1}, {3, 3, -1, 0}}, 1.5f, 0.28125f + 0.46875f + 0.09375f},
+                  {{1, 0, 0, 1}, {3, 3, -1, 0}},
+                  1.5f,
+                  0.28125f + 0.46875f + 0.09375f},
         CurveCase{"linear keys give a line", {{0, 0, 1, 1}, {1, 1, 1, 1}}, 0.3f, 0.3f},
         CurveCase{"second segment of three", {{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}}, 1.5f, 0.5f},
         CurveCase{"before the first key: its value", {{0.5f, 2, 5, 5}, {1, 3, 0, 0}}, -10.0f, 2.0f},
         CurveCase{"after the last key: its value", {{0, 2, 5, 5}, {1, 3, 7, 7}}, 10.0f, 3.0f},
-        CurveCase{"one key: constant", {{0.5f, 7, 1, 1}}, 0.9f, 7.0f},
-        CurveCase{"no keys: zero", {}, 0.5f, 0.0f},
-        CurveCase{"keys given out of order are sorted", {{1, 1, 0, 0}, {0, 0, 0, 0}}, 0.25f, 0.15625f}));
+        CurveCase{"one key: constant", {{0.5f, 7, 1, 1}}, 0.9f, 7.0f}, CurveCase{"no keys: zero", {}, 0.5f, 0.0f},
+        CurveCase{"keys given out of order are sorted", {{1, 1, 0, 0}, {0, 0, 0, 0}}, 0.25f, 0.15625f}),
+    // Named after the text before the sum: "flat_ease_quarter".
+    [](const ::testing::TestParamInfo<CurveCase>& p) {
+      const std::string what = p.param.what;
+      return test::TestNameOf(what.substr(0, what.find(':')));
+    });
 
 TEST(AnimationCurve, ReadsKeysFromJsonAndReportsWhereItIsWrong) {
   AnimationCurve curve;
   std::string error;
-  ASSERT_TRUE(curve.FromJson(nlohmann::json::parse(
-                                 R"({"keys": [{"time": 0, "value": 0, "outTangent": 2}, {"time": 2, "value": 4}]})"),
-                             &error))
+  ASSERT_TRUE(curve.FromJson(
+      nlohmann::json::parse(R"({"keys": [{"time": 0, "value": 0, "outTangent": 2}, {"time": 2, "value": 4}]})"),
+      &error))
       << error;
   EXPECT_NEAR(curve.Evaluate(1), 2.5f, 1e-5f);
 
