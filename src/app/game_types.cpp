@@ -19,6 +19,7 @@
 #include "level/look_at_cam.h"
 #include "framework/framework_types.h"
 #include "platform/anim/anim_types.h"
+#include "platform/audio/audio_types.h"
 #include "platform/particles/particle_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_types.h"
@@ -59,6 +60,7 @@ void RegisterAllTypes() {
     RegisterPhysicsTypes();
     RegisterRenderTypes();
     RegisterAnimTypes();
+    RegisterAudioTypes();
     RegisterParticleTypes();
     RegisterFrameworkTypes();
     RegisterSaveTypes();

@@ -59,6 +59,8 @@ const std::vector<OptionSpec>& Specs() {
        [](Options& o, const std::string& v) { o.assetsDir = v; return !v.empty(); }},
       {"--scene", "NAME", "scene to start with instead of the project's first scene",
        [](Options& o, const std::string& v) { o.scene = v; return !v.empty(); }},
+      {"--audio-out", "FILE", "write a WAV of the sound mixed in a headless or off-screen run",
+       [](Options& o, const std::string& v) { o.audioOut = v; return !v.empty(); }},
       {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
        [](Options& o, const std::string&) { o.checkContent = true; return true; }},
       {"--print-analytics", nullptr, "print the queued analytics events as JSON lines and exit",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/app/game_window.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
@@ -105,9 +106,11 @@ bool Loop::PumpEvents() {
         return false;
       case SdlInput::AppEvent::Pause:
         _paused = !_config.offscreen;
+        if (auto* audio = _world.FindService<Audio>()) audio->SetSuspended(_paused);
         break;
       case SdlInput::AppEvent::Resume:
         _paused = false;
+        if (auto* audio = _world.FindService<Audio>()) audio->SetSuspended(false);
         break;
       case SdlInput::AppEvent::Resized:
         Resize();

@@ -55,7 +55,7 @@ struct AssetLookup {
 
 class Assets {
  public:
-  // Registers the host's kinds: mesh, material, sprite, template, level.
+  // Registers the host's kinds: mesh, material, sprite, template, level, sound.
   Assets();
   ~Assets();
   Assets(const Assets&) = delete;
