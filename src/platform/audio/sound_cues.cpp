@@ -10,13 +10,16 @@ void SoundCues::Fields(FieldVisitor& v) {
   v("cues", cues);
 }
 
-// Names become ids once, when the object wakes, so a play looks up nothing but the cue's name.
+// Names become ids once, when the object wakes (or when code changed the fields since), so a play
+// looks up nothing but the cue's name.
 void SoundCues::Resolve() {
-  if (_audio) return;
-  World* w = world();
-  if (!w) return;
-  _audio = &w->GetService<Audio>();
-  _onEnableId = onEnable ? _audio->Find(*onEnable) : SoundId{};
+  if (!_audio) {
+    World* w = world();
+    if (!w) return;
+    _audio = &w->GetService<Audio>();
+  }
+  if (!_onEnableId && onEnable) _onEnableId = _audio->Find(*onEnable);
+  if (_ids.size() == cues.size()) return;
   _ids.clear();
   for (const SoundCue& c : cues) _ids.push_back(c.sound ? _audio->Find(*c.sound) : SoundId{});
 }

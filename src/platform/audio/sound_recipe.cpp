@@ -42,7 +42,8 @@ constexpr int kMaxVoicesPerSound = 16;
 struct Checker {
   AssetLoadContext& context;
   bool valid = true;
-  void operator()(bool ok, std::string_view pointer, std::string_view field, std::string_view what, double value) {
+  template <class V>
+  void operator()(bool ok, std::string_view pointer, std::string_view field, std::string_view what, V value) {
     if (ok) return;
     context.Expected(JsonPointerAppend(pointer, field), what, Json(value));
     valid = false;
@@ -163,9 +164,10 @@ bool ValidateSoundRecipe(const SoundRecipe& recipe, std::string_view pointer, As
 }
 
 std::vector<float> RenderSoundRecipe(const SoundRecipe& recipe) {
-  double seconds = 0;
-  for (const SoundLayer& l : recipe.layers) seconds = std::max(seconds, static_cast<double>(l.start + l.duration));
-  std::vector<float> out(static_cast<std::size_t>(std::ceil(seconds * kAudioSampleRate)), 0.0f);
+  long long length = 0;
+  for (const SoundLayer& l : recipe.layers)
+    length = std::max(length, std::llround(l.start * kAudioSampleRate) + std::llround(l.duration * kAudioSampleRate));
+  std::vector<float> out(static_cast<std::size_t>(length), 0.0f);
   for (std::size_t i = 0; i < recipe.layers.size(); ++i) {
     const auto seed = static_cast<std::uint32_t>(recipe.seed) * 0x9E3779B9u + static_cast<std::uint32_t>(i + 1);
     RenderLayer(recipe.layers[i], seed, out);
