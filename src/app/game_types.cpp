@@ -8,6 +8,7 @@
 #include "level/level_types.h"
 #include "level/playable_types.h"
 #include "platform/anim/anim_types.h"
+#include "platform/audio/audio_types.h"
 #include "platform/particles/particle_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_types.h"
@@ -27,6 +28,7 @@ void RegisterAllTypes() {
     RegisterRenderTypes();
     RegisterUiTypes();
     RegisterAnimTypes();
+    RegisterAudioTypes();
     RegisterParticleTypes();
     RegisterSpawnTypes();
     RegisterFrameworkTypes();

@@ -90,6 +90,8 @@ const std::vector<OptionSpec>& Specs() {
          return !v.empty() && v.find_first_of("/\\") == std::string::npos && v != "." && v != ".." &&
                 !v.ends_with(".json");
        }},
+      {"--audio-out", "FILE", "write a WAV of the sound mixed in a headless or off-screen run",
+       [](Options& o, const std::string& v) { o.audioOut = v; return !v.empty(); }},
       {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
        [](Options& o, const std::string&) {
          o.checkContent = true;

@@ -13,6 +13,7 @@
 #include "platform/app/game_window.h"
 #include "platform/app/render_scale_controller.h"
 #include "platform/assets/assets.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
@@ -98,9 +99,11 @@ bool Loop::PumpEvents() {
         return false;
       case SdlInput::AppEvent::Pause:
         _paused = !_config.offscreen;
+        if (auto* audio = _world.FindService<Audio>()) audio->SetSuspended(_paused);
         break;
       case SdlInput::AppEvent::Resume:
         _paused = false;
+        if (auto* audio = _world.FindService<Audio>()) audio->SetSuspended(false);
         break;
       case SdlInput::AppEvent::Resized:
         Resize();
