@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_types.h"
+#include "platform/anim/anim_types.h"
 #include "platform/render/offscreen_gl.h"
 #include "platform/ui/font.h"
 
@@ -41,7 +42,8 @@ int PixelsUnlike(const RgbImage& image, int x0, int y0, int w, int h, const std:
 TEST_F(LevelSheetTest, OneLabelledTilePerShippedLevel) {
   Open(LevelSheet::kTileWidth, LevelSheet::kPictureHeight);
   RegisterAllTypes();
-  LoadContent(GAME_SOURCE_ASSETS_DIR, assets);
+  RegisterAnimAssetKinds(assets);  // the fixture's registry was made before the clip kind existed
+  ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR, assets));
   const auto levels = LevelsInOrder(assets);
   ASSERT_FALSE(levels.empty());
   auto font = Font::Load(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");

@@ -53,24 +53,6 @@ void RegisterAnimContentChecks() {
                 JsonPointerAppend(JsonPointerAppend(JsonPointerAppend(pointer, "states"), i), "next"));
         check(animator.defaultState, JsonPointerAppend(pointer, "defaultState"));
       });
-  ComponentContentChecks::Register(
-      "TemplateSpawner", [](const Component& component, const std::string& pointer, AssetLoadContext& context) {
-        const auto& spawner = static_cast<const TemplateSpawner&>(component);
-        const AssetLookup found = context.assets().Lookup("template", spawner.templateName);
-        if (!found.asset) {
-          if (found.reported)
-            context.FailAfterReportedCause();
-          else
-            context.Error(JsonPointerAppend(pointer, "template"), found.problem);
-          return;
-        }
-        auto* original = static_cast<GameObject*>(found.asset);
-        const Animator* animator = original->GetComponent<Animator>();
-        if (!spawner.state.empty() && animator && !animator->HasState(spawner.state))
-          context.Error(JsonPointerAppend(pointer, "state"),
-                        fmt::format("template \"{}\" has no state \"{}\" (states: {})", spawner.templateName,
-                                    spawner.state, StateList(*animator)));
-      });
 }
 
 }  // namespace

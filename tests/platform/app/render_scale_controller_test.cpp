@@ -72,7 +72,9 @@ TEST(RenderScaleController, SettlesUnderTheBudgetAndStaysPut) {
     EXPECT_EQ(r.changesAfter(20 * 60), 0);
     EXPECT_GE(r.scaleAt.back(), c.expectMin);
     EXPECT_LE(r.scaleAt.back(), c.expectMax);
-    if (c.pixelMs < 100) EXPECT_LT(r.medianFrameMsAfter(60), kBudget * 0.9);
+    if (c.pixelMs < 100) {
+      EXPECT_LT(r.medianFrameMsAfter(60), kBudget * 0.9);
+    }
   }
 }
 
