@@ -83,7 +83,7 @@ bool Loop::Open() {
     std::fprintf(stderr, "game: the renderer cannot start: %s\n", error.c_str());
     return false;
   }
-  Log::Info(std::string("Renderer: ") + backend->description());
+  Log::Info(fmt::format("Renderer: {}", backend->description()));
   Renderer& renderer = _world.GetService<Renderer>();
   renderer.AttachBackend(std::move(backend));
   renderer.settings.flat = _config.flat;
@@ -137,7 +137,7 @@ void Loop::Frame(long frame, float delta) {
   if (last && !_config.screenshot.empty()) {
     RgbImage image;
     renderer.ReadScreen(image);
-    if (WritePng(_config.screenshot, image)) Log::Info("Wrote " + _config.screenshot);
+    if (WritePng(_config.screenshot, image)) Log::Info(fmt::format("Wrote {}", _config.screenshot));
   }
   _window.Swap();
 }
