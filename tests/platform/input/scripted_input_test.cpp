@@ -133,5 +133,14 @@ TEST(ScriptedInput, LoadNamesTheFileInItsErrors) {
             (dir / "bad.txt").string() + ": line 2: unknown event \"jump\" (down, move, up, keydown, keyup, key)");
 }
 
+// The sample script the README's --input example runs stays a valid script.
+TEST(ScriptedInput, TheSampleScriptInToolsParses) {
+  std::string error;
+  const auto script =
+      ScriptedInput::Load(std::string(GAME_SOURCE_ASSETS_DIR) + "/../tools/input/demo_drag.txt", &error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_FALSE(script->events().empty());
+}
+
 }  // namespace
 }  // namespace game
