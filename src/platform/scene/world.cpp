@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/core/log.h"
+#include "platform/core/programming_error.h"
 
 namespace game {
 
@@ -83,7 +84,8 @@ std::unique_ptr<GameObject> World::DetachOwned(GameObject& o) {
       o._parent = nullptr;
       return owned;
     }
-  std::fprintf(stderr, "World: object %s is not where its parent link says\n", o.name().c_str());
+  // Nothing sound is left to go on with: the hierarchy's links disagree.
+  ReportProgrammingError(fmt::format("World: object {} is not where its parent link says", o.name()), &o);
   std::abort();
 }
 
@@ -634,8 +636,7 @@ void World::Step(float realDeltaSeconds) {
 
 void World::Validate() const {
   auto fail = [](const char* what, const Object& o) {
-    std::fprintf(stderr, "World::Validate: %s (%s #%d)\n", what, o.name().c_str(), o.GetInstanceID());
-    std::abort();
+    ReportProgrammingError(fmt::format("World::Validate: {} ({} #{})", what, o.name(), o.GetInstanceID()), &o);
   };
   auto check = [&](auto& self, const GameObject& o, const GameObject* parent, bool parentActive) -> void {
     if (o._parent != parent) fail("parent link broken", o);
