@@ -90,10 +90,17 @@ const std::vector<OptionSpec>& Specs() {
          return !v.empty() && v.find_first_of("/\\") == std::string::npos && v != "." && v != ".." &&
                 !v.ends_with(".json");
        }},
+      {"--audio-out", "FILE", "write a WAV of the sound mixed in a headless or off-screen run",
+       [](Options& o, const std::string& v) { o.audioOut = v; return !v.empty(); }},
       {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
        [](Options& o, const std::string&) {
          o.checkContent = true;
          return true;
+       }},
+      {"--level-sheet", "FILE", "draw every level from above into one labelled PNG grid and exit",
+       [](Options& o, const std::string& v) {
+         o.levelSheet = v;
+         return !v.empty();
        }},
       {"--print-analytics", nullptr, "print the queued analytics events as JSON lines and exit",
        [](Options& o, const std::string&) {
@@ -109,6 +116,16 @@ const std::vector<OptionSpec>& Specs() {
        [](Options& o, const std::string&) {
          o.flat = true;
          return true;
+       }},
+      {"--render-scale", "F", "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
+       "frame times; default: auto in a window, 1 off-screen",
+       [](Options& o, const std::string& v) {
+         if (v == "auto") {
+           o.renderScaleMode = Options::RenderScale::Auto;
+           return true;
+         }
+         o.renderScaleMode = Options::RenderScale::Fixed;
+         return ParseFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.0f;
        }},
       {"--safe-area", "T,B", "safe-area insets at the top and bottom, in reference pixels",
        [](Options& o, const std::string& v) {

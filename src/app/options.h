@@ -18,10 +18,17 @@ struct Options {
   std::string dataDir;      // folder of prefs.db; empty: the user's data folder
   std::string assetsDir;    // content folder; empty: beside the executable or the source tree
   std::string scene;        // scene to start with; empty: the project's first scene
+  std::string audioOut;          // WAV of everything mixed (headless and off-screen runs); empty: none
   bool checkContent = false;
+  std::string levelSheet;        // PNG of every level from above; empty: play
   bool printAnalytics = false;
   bool stats = false;
   bool flat = false;
+  // 3D resolution as a fraction of the screen's: chosen and adjusted from the frame times (Auto),
+  // or fixed. Default: Auto in a window, fixed at 1 off-screen, where runs must repeat exactly.
+  enum class RenderScale { Default, Fixed, Auto };
+  RenderScale renderScaleMode = RenderScale::Default;
+  float renderScale = 1;
   float safeTop = 0, safeBottom = 0;  // safe-area insets in reference pixels
   unsigned seed = 1;
   bool help = false;

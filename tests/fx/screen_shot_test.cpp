@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game {
@@ -29,17 +30,10 @@ void Touch(const fs::path& p, const std::string& text = "old") { std::ofstream(p
 class ScreenShotTest : public testing::Test {
  protected:
   void SetUp() override {
-    _data =
-        fs::path(GAME_BINARY_DIR) / "screenshot-test" / testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(_data);
-    fs::create_directories(_data);
     _oldData = DataFolder();
     SetDataFolder(_data);
   }
-  void TearDown() override {
-    SetDataFolder(_oldData);
-    fs::remove_all(_data);
-  }
+  void TearDown() override { SetDataFolder(_oldData); }
   ScreenShot& Tool(int w = 64, int h = 32) {
     GameObject& cam = t.world.CreateGameObject("Main Camera");
     cam.AddComponent<Camera>();
@@ -56,7 +50,9 @@ class ScreenShotTest : public testing::Test {
   }
   fs::path Shots() const { return _data / "screenshots"; }
 
-  fs::path _data, _oldData;
+  test::TempFolder _tmp;
+  const fs::path _data = _tmp.path;
+  fs::path _oldData;
   test::TestWorld t;
 };
 

@@ -7,7 +7,6 @@
 #include "platform/anim/ragdoll_body.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/anim/sword_recipe.h"
-#include "platform/anim/template_spawner.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/content_checks.h"
 #include "platform/assets/mesh_recipes.h"
@@ -54,24 +53,6 @@ void RegisterAnimContentChecks() {
                 JsonPointerAppend(JsonPointerAppend(JsonPointerAppend(pointer, "states"), i), "next"));
         check(animator.defaultState, JsonPointerAppend(pointer, "defaultState"));
       });
-  ComponentContentChecks::Register(
-      "TemplateSpawner", [](const Component& component, const std::string& pointer, AssetLoadContext& context) {
-        const auto& spawner = static_cast<const TemplateSpawner&>(component);
-        const AssetLookup found = context.assets().Lookup("template", spawner.templateName);
-        if (!found.asset) {
-          if (found.reported)
-            context.FailAfterReportedCause();
-          else
-            context.Error(JsonPointerAppend(pointer, "template"), found.problem);
-          return;
-        }
-        auto* original = static_cast<GameObject*>(found.asset);
-        const Animator* animator = original->GetComponent<Animator>();
-        if (!spawner.state.empty() && animator && !animator->HasState(spawner.state))
-          context.Error(JsonPointerAppend(pointer, "state"),
-                        fmt::format("template \"{}\" has no state \"{}\" (states: {})", spawner.templateName,
-                                    spawner.state, StateList(*animator)));
-      });
 }
 
 }  // namespace
@@ -81,7 +62,6 @@ void RegisterAnimTypes() {
   ComponentTypes::Register<Animator>("Animator");
   ComponentTypes::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
   ComponentTypes::Register<RagdollBody>("RagdollBody");
-  ComponentTypes::Register<TemplateSpawner>("TemplateSpawner");
   MeshRecipes::Register<HumanoidShape>("humanoid", [](const HumanoidShape& shape, Mesh& mesh) {
     std::string name = mesh.name;
     mesh = BuildHumanoidMesh(shape, std::move(name));

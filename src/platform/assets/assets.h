@@ -60,7 +60,7 @@ class Assets {
   // an asset loads what it names first, so the chain's length is the depth of that recursion.
   static constexpr int kMaxReferenceChain = 32;
 
-  // Registers the host's kinds: mesh, material, sprite, template, level.
+  // Registers the host's kinds: mesh, material, sprite, template, level, sound.
   Assets();
   ~Assets();
   Assets(const Assets&) = delete;

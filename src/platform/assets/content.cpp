@@ -99,9 +99,9 @@ std::filesystem::path FindAssetsDir(const std::filesystem::path& executablePath,
 bool LoadContent(const std::filesystem::path& dir, Assets& assets) {
   const bool ok = assets.LoadAll(dir);
   if (ok)
-    Log::InfoF("content: {} meshes, {} materials, {} sprites, {} templates, {} levels from {}", assets.Count("mesh"),
-               assets.Count("material"), assets.Count("sprite"), assets.Count("template"), assets.Count("level"),
-               dir.string());
+    Log::InfoF("content: {} meshes, {} materials, {} sprites, {} templates, {} levels, {} sounds from {}",
+               assets.Count("mesh"), assets.Count("material"), assets.Count("sprite"), assets.Count("template"),
+               assets.Count("level"), assets.Count("sound"), dir.string());
   return ok;
 }
 
@@ -163,8 +163,8 @@ int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& asset
   for (const ContentError& e : assets.errors().all()) std::fprintf(out, "%s\n", e.Line().c_str());
   const std::size_t count = assets.errors().count();
   if (count == 0)
-    std::fprintf(out, "content OK: %s (%zu scenes, %zu templates, %zu levels)\n", dir.string().c_str(), scenes.size(),
-                 assets.Count("template"), assets.Count("level"));
+    std::fprintf(out, "content OK: %s (%zu scenes, %zu templates, %zu levels, %zu sounds)\n", dir.string().c_str(),
+                 scenes.size(), assets.Count("template"), assets.Count("level"), assets.Count("sound"));
   else
     std::fprintf(out, "content: %zu error%s in %s\n", count, count == 1 ? "" : "s", dir.string().c_str());
   return count == 0 ? 0 : 1;

@@ -37,13 +37,17 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
       script.Add(frame, e);
     } else if (verb == "keydown" || verb == "keyup" || verb == "key") {
       std::string key;
-      if (!(ls >> key) || key.size() != 1) return fail("expected a single-character key after " + verb);
-      e.key = static_cast<unsigned char>(key[0]);
+      if (!(ls >> key) || (key.size() != 1 && key != "escape"))
+        return fail("expected a single-character key or escape after " + verb);
+      e.key = key == "escape" ? Input::kEscape : static_cast<unsigned char>(key[0]);
       e.kind = verb == "keyup" ? InputEventKind::KeyUp : InputEventKind::KeyDown;
       script.Add(frame, e);
       if (verb == "key") script.Add(frame + 1, {InputEventKind::KeyUp, {0, 0}, e.key});
+    } else if (verb == "blur") {
+      e.kind = InputEventKind::FocusLost;
+      script.Add(frame, e);
     } else {
-      return fail("unknown event \"" + verb + "\" (down, move, up, keydown, keyup, key)");
+      return fail("unknown event \"" + verb + "\" (down, move, up, keydown, keyup, key, blur)");
     }
     std::string extra;
     if (ls >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");

@@ -8,7 +8,9 @@
 //   <frame> keydown <key>    key pressed (a single character, e.g. k)
 //   <frame> keyup <key>      key released
 //   <frame> key <key>        key pressed in that frame and released in the next
+//   <frame> blur             the app lost the focus (as when it goes to the background)
 //
+// A key is a single character, or "escape" (the Escape key and the phone's back button).
 // Frames count from 1 (the first World::Step) to kMaxFrame.
 
 #include <optional>
