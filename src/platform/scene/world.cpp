@@ -589,8 +589,11 @@ void World::RunStarts() {
 
 void World::RunUpdates() {
   CompactList(_updaters, _updaterHoles, &Behaviour::_updateIndex);
-  for (std::size_t i = 0; i < _updaters.size(); ++i)
+  const std::size_t n = _updaters.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) __builtin_prefetch(_updaters[i + 8]);
     if (Behaviour* b = _updaters[i]) b->Update();
+  }
 }
 
 void World::RunLateUpdates() {
