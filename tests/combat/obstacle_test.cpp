@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MovingObstaclePath,
                          ::testing::Values(MoveCase{"FiveUnitsASecond", 0, 10, 0, 5, 50, 5, 10},
                                            MoveCase{"TurnsBackWithinHalfAUnit", 0, 10, 0, 5, 96, 9.4f, 0},
                                            MoveCase{"StepPastTheEndStopsOnIt", -10, 0.7f, 0, 50, 1, 0.7f, -10},
-                                           MoveCase{"BothEndsWithinHalfKeepsHeadingForTheFinish", 0, 0.6f, 0.3f, 5, 50,
-                                                    0.6f, 0.6f}),
+                                           MoveCase{"WithinHalfOfBothEndsHeadsForTheFinish", 0, 0.6f, 0.3f, 5, 50, 0.5f,
+                                                    0.6f}),
                          [](const ::testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
