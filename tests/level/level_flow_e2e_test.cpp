@@ -181,5 +181,20 @@ TEST(LevelFlowEndToEnd, WinTheFirstLevelLoseTheSecondAndRestartIt) {
                                             }));
 }
 
+// The screens a scene takes from the GameCanvas template come wired to each other.
+TEST(LevelFlowEndToEnd, GameCanvasTemplateHoldsTheWiredScreens) {
+  RegisterAllTypes();
+  ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
+  const GameObject* original = Assets::Get().FindTemplate("GameCanvas");
+  ASSERT_NE(original, nullptr);
+  test::TestWorld t;
+  MainUi& ui = *t.world.Instantiate(*original).GetComponent<MainUi>();
+  ASSERT_TRUE(ui.WinUi && ui.LoseUi && ui.TutorUi && ui.GameUi);
+  ASSERT_TRUE(ui.WinUi->TextStats && ui.WinUi->NextButton && ui.LoseUi->ButtonRestart);
+  for (const Button* b : {ui.WinUi->NextButton.get(), ui.LoseUi->ButtonRestart.get()})
+    EXPECT_NE(b->gameObject().GetComponent<UiRect>(), nullptr);
+  EXPECT_EQ(&ui.WinUi->NextButton->gameObject().transform().parent()->gameObject(), &ui.WinUi->gameObject());
+}
+
 }  // namespace
 }  // namespace game
