@@ -3,6 +3,7 @@
 #include <set>
 
 #include "combat_fixture.h"
+#include "platform/scene/instance_pool.h"
 
 namespace game {
 namespace {
@@ -189,6 +190,20 @@ struct EffectCase {
 };
 
 class HitEffectEnd : public ::testing::TestWithParam<EffectCase> {};
+
+// A sword's splash from the host's instance pool goes back to that pool when it ends, so strikes
+// reuse it instead of leaving a dead copy under the level each time.
+TEST(HitEffect, ASplashFromTheInstancePoolIsHandedBackAndReused) {
+  CombatField f;
+  auto original = CombatField::EffectTemplate(true);
+  auto& spawner = f.world.GetService<InstancePool>();
+  GameObject& first = spawner.Spawn(*original, &f.level->transform());
+  f.StepSeconds(2);
+  EXPECT_FALSE(first.activeSelf());
+  EXPECT_FALSE(spawner.IsHandedOut(first));
+  EXPECT_EQ(spawner.SpareCount(*original), 1u);
+  EXPECT_EQ(&spawner.Spawn(*original, &f.level->transform()), &first);
+}
 
 TEST_P(HitEffectEnd, GoesBackSwitchesOffOrDestroysItselfWhenItsParticlesEnd) {
   const EffectCase& tc = GetParam();
