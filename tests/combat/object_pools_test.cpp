@@ -179,6 +179,24 @@ TEST(EnemyRagdoolPool, EnemiesStartingBeforeThePoolEachGetTheirOwnSpare) {
   EXPECT_FALSE(spare.GetAbility<AbilityAnimate>()->ragdool);
 }
 
+// A character's life time sends it back to the pool that made it and switches it off.
+TEST(EnemyRagdoolPool, ALifeTimeRunsOutBackIntoThePool) {
+  CombatField f;
+  auto original = RagdollPoolTraits::MakeTemplate();
+  auto& pool = f.MakePool<EnemyRagdoolPool, Character>("Pool", &EnemyRagdoolPool::Template,
+                                                       *original->GetComponent<Character>());
+  f.Step();
+  Character& spare = *pool.GetCharacter();
+  spare.gameObject().SetActive(true);
+  spare.SetLifeTime(1);
+  f.StepSeconds(0.9f);
+  EXPECT_TRUE(spare.gameObject().activeSelf());
+  EXPECT_NE(pool.firstAvailable.get(), &spare);
+  f.StepSeconds(0.2f);
+  EXPECT_FALSE(spare.gameObject().activeSelf());
+  EXPECT_EQ(pool.GetCharacter(), &spare);
+}
+
 struct EffectCase {
   const char* name;
   bool particles;
