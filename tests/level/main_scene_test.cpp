@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "app/game_types.h"
 #include "combat/ability_health.h"
@@ -84,6 +85,43 @@ TEST(MainScene, TheTutorialLevelCanBeWon) {
   EXPECT_EQ(SavePrefs::LevelsProgress(), 1);
   EXPECT_GT(SavePrefs::Money(), 100);  // coins picked up on the way
   EXPECT_EQ(t.log.Count(LogLevel::Exception), 0);
+}
+
+// Every shipped level: each enemy in turn, then the exit and the Next button.
+TEST(MainScene, EveryLevelCanBeWonInTurn) {
+  RegisterAllTypes();
+  ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
+  auto store = PrefStore::OpenInMemory();
+  PrefsInstallScope scope(*store);
+  test::TestWorld t;
+  CommitPrefsEachFrame(t.world);
+  ASSERT_TRUE(LoadFirstScene(t.world));
+  Bot bot(t.world);
+  bot.Step(5);
+  LevelManager& manager = *LevelManager::Instance;
+  AbilityHealth& player = *manager.Player->GetAbility<AbilityHealth>();
+  for (std::size_t n = 0; n < manager.Levels.size(); ++n) {
+    SCOPED_TRACE("level " + std::to_string(n + 1));
+    Level& level = *manager._levelHandler;
+    Transform& enemies = *level.EnemyParent;
+    for (int i = 0; i < enemies.childCount(); ++i) {
+      Character& enemy = *enemies.GetChild(i).gameObject().GetComponent<Character>();
+      AbilityHealth& health = *enemy.GetAbility<AbilityHealth>();
+      if (health.HP() <= 0) continue;
+      bot.HopTo(enemy.transform().position() - Vec3(0, 0, 1.4f), 0.6f);
+      for (int s = 0; s < 10 * 60 && health.HP() > 0 && player.HP() > 0; ++s) bot.Step(1);
+      ASSERT_GT(player.HP(), 0) << "the player fell at enemy " << i;
+      ASSERT_LE(health.HP(), 0) << "enemy " << i << " still stands";
+    }
+    ASSERT_TRUE(level.Escape->gameObject().activeSelf());
+    bot.HopTo(level.Escape->transform().position(), 0.5f);
+    bot.Step(30);
+    ASSERT_TRUE(manager.mainUi->WinUi->gameObject().activeSelf());
+    manager.mainUi->WinUi->NextButton->Click();
+    bot.Step(5);
+  }
+  EXPECT_EQ(SavePrefs::LevelsText(), static_cast<int>(manager.Levels.size()));
+  EXPECT_EQ(SavePrefs::LevelsProgress(), 0);
 }
 
 }  // namespace
