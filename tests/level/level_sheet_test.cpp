@@ -41,8 +41,9 @@ int PixelsUnlike(const RgbImage& image, int x0, int y0, int w, int h, const std:
 TEST_F(LevelSheetTest, OneLabelledTilePerShippedLevel) {
   Open(LevelSheet::kTileWidth, LevelSheet::kPictureHeight);
   RegisterAllTypes();
-  LoadContent(GAME_SOURCE_ASSETS_DIR, assets);
-  const auto levels = LevelsInOrder(assets);
+  // The game's own registry, with the kinds the game adds (clips, upgrades), as `--level-sheet` has it.
+  ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
+  const auto levels = LevelsInOrder(Assets::Get());
   ASSERT_FALSE(levels.empty());
   auto font = Font::Load(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");
   ASSERT_TRUE(font);
