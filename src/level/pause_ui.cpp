@@ -25,10 +25,13 @@ void PauseUi::Fields(FieldVisitor& v) {
   v("VibrationButton", VibrationButton);
   v("VibrationLabel", VibrationLabel);
   v("VibrationRow", VibrationRow);
+  v("Box", Box);
+  v("VibrationRowHeight", VibrationRowHeight);
 }
 
 void PauseUi::Start() {
   if (Panel && !_open) Panel->SetActive(false);
+  if (Box) _boxHeight = Box->sizeDelta.y;
   // Through a handle: a panel destroyed before a click leaves its buttons doing nothing.
   const Ref<PauseUi> self(this);
   auto hook = [&](const Ref<Button>& button, void (PauseUi::*action)()) {
@@ -112,7 +115,10 @@ void PauseUi::ToggleVibration() {
 void PauseUi::ShowSettings() {
   if (SoundLabel) SoundLabel->text = GameSettings::SoundOn() ? "Sound: on" : "Sound: off";
   if (VibrationLabel) VibrationLabel->text = GameSettings::VibrationOn() ? "Vibration: on" : "Vibration: off";
-  if (VibrationRow) VibrationRow->SetActive(GameSettings::DeviceVibrates());
+  const bool vibrates = GameSettings::DeviceVibrates();
+  if (VibrationRow) VibrationRow->SetActive(vibrates);
+  // Without the row the frame ends below the sound switch (the rows hang from its top).
+  if (Box && _boxHeight >= 0) Box->sizeDelta.y = vibrates ? _boxHeight : _boxHeight - VibrationRowHeight;
 }
 
 // The teleport reads the pointer itself; a press on the pause button would otherwise aim (and slow
