@@ -10,6 +10,8 @@
 
 #include "level/escape_level.h"
 #include "level/level.h"
+#include "level/level_manager.h"
+#include "platform/assets/hierarchy_loader.h"
 #include "platform/app/game_window.h"
 #include "platform/assets/assets.h"
 #include "platform/core/log.h"
@@ -203,6 +205,29 @@ std::vector<AssetRef<GameObject>> LevelsInOrder(const Assets& assets) {
   return levels;
 }
 
+std::vector<AssetRef<GameObject>> PlayedLevels(Assets& assets) {
+  const std::string shown = "scenes/" + ProjectSettings::Get().firstScene + ".json";
+  ContentErrors errors;  // a broken scene is the content check's to report
+  if (auto doc = ReadJsonFile(assets.directory() / shown, shown, errors)) {
+    AssetLoadContext context(assets, errors, shown);
+    if (auto objects = LoadSceneObjects(*doc, context)) {
+      for (const auto& object : *objects) {
+        const LevelManager* manager = object->GetComponentInChildren<LevelManager>(true);
+        if (!manager) continue;
+        std::vector<AssetRef<GameObject>> levels;
+        for (const Ref<Level>& level : manager->Levels) {
+          if (!level) continue;
+          GameObject& root = level->gameObject();
+          const std::string reference = assets.ReferenceOf(&root);
+          levels.emplace_back(&root, reference.substr(reference.find(':') + 1));
+        }
+        return levels;
+      }
+    }
+  }
+  return LevelsInOrder(assets);
+}
+
 void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& levels, const Font& font,
                       float teleportRange, LevelSheet& out) {
   constexpr int kTileHeight = LevelSheet::kPictureHeight + LevelSheet::kLabelHeight;
@@ -258,7 +283,7 @@ void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& lev
 }
 
 int WriteLevelSheet(const std::string& path, Assets& assets) {
-  const auto levels = LevelsInOrder(assets);
+  const auto levels = PlayedLevels(assets);
   if (levels.empty()) {
     std::fprintf(stderr, "game: no levels in %s\n", (assets.directory() / "levels").string().c_str());
     return 1;

@@ -25,6 +25,9 @@ LevelFacts ReadLevelFacts(const GameObject& level);
 
 // Every level asset in play order: by name, numbers compared by value ("Level2" before "Level10").
 std::vector<AssetRef<GameObject>> LevelsInOrder(const Assets& assets);
+// The levels the game plays: the LevelManager's list in the project's first scene, in its order;
+// every level asset (LevelsInOrder) when that scene has no manager.
+std::vector<AssetRef<GameObject>> PlayedLevels(Assets& assets);
 // "Level2" < "Level10": digit runs compare as numbers, the rest as text.
 bool NaturalLess(const std::string& a, const std::string& b);
 
@@ -47,7 +50,7 @@ struct LevelSheet {
 void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& levels, const Font& font,
                       float teleportRange, LevelSheet& out);
 
-// The command: opens an off-screen GPU surface, draws every level of `assets` and writes the PNG.
+// The command: opens an off-screen GPU surface, draws the PlayedLevels of `assets` and writes the PNG.
 // Returns the exit code (0, or 1 with the reason printed).
 int WriteLevelSheet(const std::string& path, Assets& assets);
 

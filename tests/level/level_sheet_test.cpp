@@ -38,12 +38,12 @@ int PixelsUnlike(const RgbImage& image, int x0, int y0, int w, int h, const std:
   return count;
 }
 
-TEST_F(LevelSheetTest, OneLabelledTilePerShippedLevel) {
+TEST_F(LevelSheetTest, OneLabelledTilePerPlayedLevel) {
   Open(LevelSheet::kTileWidth, LevelSheet::kPictureHeight);
   RegisterAllTypes();
   // The game's own registry, with the kinds the game adds (clips, upgrades), as `--level-sheet` has it.
   ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
-  const auto levels = LevelsInOrder(Assets::Get());
+  const auto levels = PlayedLevels(Assets::Get());
   ASSERT_FALSE(levels.empty());
   auto font = Font::Load(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");
   ASSERT_TRUE(font);

@@ -133,7 +133,10 @@ TEST_F(MainScene, HoldsEveryPartAndStartsLevelOneWithItsTutorial) {
 
 // Each level in play order, as the level manager loads it.
 TEST_F(MainScene, EveryShippedLevelLoadsPlayable) {
-  const auto shipped = LevelsInOrder(Assets::Get());
+  // Level1 … LevelN are the game's levels (other level assets serve demo scenes).
+  std::vector<AssetRef<GameObject>> shipped;
+  for (const auto& level : LevelsInOrder(Assets::Get()))
+    if (level.name().starts_with("Level")) shipped.push_back(level);
   ASSERT_GE(shipped.size(), 30u);
   ASSERT_EQ(manager->Levels.size(), shipped.size()) << "the manager lists every level";
   const auto floor = *ProjectSettings::Get().LayerIndex("Floor");
