@@ -47,6 +47,8 @@ class MainScene : public ::testing::Test {
   void SetUp() override {
     RegisterAllTypes();
     ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
+    SavePrefs::SetLevelsProgress(startProgress);
+    SavePrefs::SetLevelsText(startProgress);
     CommitPrefsEachFrame(world());
     ASSERT_TRUE(LoadFirstScene(world()));
     Step(3);
@@ -90,6 +92,7 @@ class MainScene : public ::testing::Test {
   Vec3 PlayerAt() const { return manager->Player->transform().position(); }
   int ErrorsLogged() const { return tw.log.Count(LogLevel::Error) + tw.log.Count(LogLevel::Exception); }
 
+  int startProgress = 0;  // the stored level progress the game starts with
   std::unique_ptr<PrefStore> store = PrefStore::OpenInMemory();
   PrefsInstallScope scope{*store};
   TestWorld tw;
@@ -129,6 +132,18 @@ TEST_F(MainScene, HoldsEveryPartAndStartsLevelOneWithItsTutorial) {
     EXPECT_TRUE(found) << "the player has " << ability;
   }
   EXPECT_TRUE(teleport->lineWay && teleport->MainUI && teleport->TpPref && teleport->TeleportFX);
+}
+
+class MainSceneLaterLevel : public MainScene {
+ protected:
+  MainSceneLaterLevel() { startProgress = 13; }
+};
+
+TEST_F(MainSceneLaterLevel, StartsTheStoredLevelWithoutTheHint) {
+  EXPECT_EQ(manager->txtLevelize->text, "Level 14");
+  EXPECT_EQ(Current().gameObject().name().rfind("Level14", 0), 0u);
+  EXPECT_FALSE(manager->mainUi->TutorUi->activeSelf());
+  EXPECT_EQ(ErrorsLogged(), 0);
 }
 
 // Each level in play order, as the level manager loads it.
