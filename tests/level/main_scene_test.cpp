@@ -17,6 +17,7 @@
 #include "combat/hit_object_pool.h"
 #include "level/camera_manager.h"
 #include "level/escape_level.h"
+#include "level/game_settings.h"
 #include "level/level.h"
 #include "level/level_manager.h"
 #include "level/level_sheet.h"
@@ -29,6 +30,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
+#include "platform/ui/font.h"
 #include "platform/ui/ui_system.h"
 #include "save/player_save.h"
 #include "save/save_manager.h"
@@ -252,6 +254,58 @@ TEST_F(MainScene, EveryEnemyAndTheExitAreReachable) {
     }
     EXPECT_TRUE(reach.Near(level.Escape->transform().position(), 0.6f)) << "the exit";
   }
+}
+
+// Every label of the HUD and the game's screens, with its longest text, fits its box and stays
+// on screen inside the safe area at both phone sizes, at 20 pixels or more on the small one.
+TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {
+  auto font = Font::Load(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");
+  ASSERT_TRUE(font);
+  MainUi& ui = *manager->mainUi;
+  // The longest texts the game writes into its labels.
+  manager->txtLevelize->text = "Level 100";
+  SavePrefs::Instance->MoneyText->text = "99999";
+  ui.WinUi->TextStats->text = "Enemy: 12\nMoney: 999";
+  pause->VibrationLabel->text = "Vibration: off";
+  GameSettings::SetDeviceVibratesForTest(true);
+  pause->Open();
+  Step();
+  for (GameObject* screen : {ui.TutorUi.get(), &ui.WinUi->gameObject(), &ui.LoseUi->gameObject()})
+    screen->SetActive(true);
+  std::vector<Text*> texts;
+  for (Text* t : ui.gameObject().GetComponentsInChildren<Text>())
+    if (!ui.StoreUi || !t->transform().IsChildOf(ui.StoreUi->transform())) texts.push_back(t);
+  ASSERT_GE(texts.size(), 18u) << "the HUD, the hint and the win, lose and pause screens";
+  UiSystem& layout = world().GetService<UiSystem>();
+  const struct {
+    int width, height;
+    float safeTop, safeBottom, smallestPixels;
+  } screens[] = {{540, 960, 0, 0, 20}, {1080, 1920, 0, 0, 40}, {540, 960, 120, 60, 20}, {1080, 1920, 132, 68, 40}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " safe " + std::to_string(s.safeTop));
+    world().GetService<Renderer>().SetScreenSize(s.width, s.height);
+    layout.SetSafeArea(s.safeTop, s.safeBottom);
+    layout.Layout();
+    const float scale = layout.ScaleOf(*ui.gameObject().GetComponent<Canvas>());
+    for (const Text* t : texts) {
+      SCOPED_TRACE(t->gameObject().Path() + " \"" + t->text + "\"");
+      const UiRect& r = *t->gameObject().GetComponent<UiRect>();
+      const float px = t->fontSize * scale;
+      EXPECT_GE(px, s.smallestPixels);
+      int lines = 1;
+      for (std::size_t start = 0, end; start <= t->text.size(); start = end + 1, ++lines) {
+        end = std::min(t->text.find('\n', start), t->text.size());
+        EXPECT_LE(font->Measure(std::string_view(t->text).substr(start, end - start), px),
+                  r.screenMax().x - r.screenMin().x);
+      }
+      EXPECT_LE((lines - 1) * font->lineHeight(px), r.screenMax().y - r.screenMin().y + 1);
+      EXPECT_GE(r.screenMin().x, 0);
+      EXPECT_LE(r.screenMax().x, s.width);
+      EXPECT_GE(r.screenMin().y, s.safeTop * scale - 0.5f) << "below the top inset";
+      EXPECT_LE(r.screenMax().y, s.height - s.safeBottom * scale + 0.5f) << "above the bottom inset";
+    }
+  }
+  GameSettings::SetDeviceVibratesForTest(false);
 }
 
 // The tutorial's way through level 1: a hop in front of the first brute (in sword reach, out of
