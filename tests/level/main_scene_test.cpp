@@ -24,6 +24,7 @@
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
 #include "level/pause_ui.h"
+#include "level/reach_map.h"
 #include "level/victory_ui.h"
 #include "platform/assets/content.h"
 #include "platform/core/project_settings.h"
@@ -193,50 +194,6 @@ TEST_F(MainScene, EveryShippedLevelLoadsPlayable) {
   EXPECT_EQ(ErrorsLogged(), 0);
 }
 
-// Where the player can stand in the current level: floor under it and no wall within the marker's
-// reach, on a grid of `step`, and which of those a chain of teleports from the start reaches.
-struct Reach {
-  std::vector<Vec3> cells;
-  std::vector<bool> reached;
-  bool Near(Vec3 at, float within) const {
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      if (reached[i] && math::Distance(cells[i], Vec3(at.x, cells[i].y, at.z)) <= within) return true;
-    return false;
-  }
-};
-
-Reach MapReach(World& world, Vec3 start, float hop) {
-  constexpr float kStep = 0.5f, kMarkerRadius = 0.35f;
-  PhysicsWorld& physics = PhysicsWorld::Of(world);
-  physics.SyncTransforms();
-  Reach reach;
-  for (float z = -4; z <= 40; z += kStep)
-    for (float x = -4.5f; x <= 4.5f; x += kStep) {
-      const auto floor = physics.Raycast({x, 5, z}, {0, -1, 0}, 10, LayerSet::Of({"Floor"}));
-      if (!floor) continue;
-      if (!physics.OverlapSphere(floor->point + Vec3(0, 0.3f, 0), kMarkerRadius, LayerSet::Of({"Wall"})).empty())
-        continue;
-      reach.cells.push_back(floor->point);
-    }
-  reach.reached.assign(reach.cells.size(), false);
-  std::vector<std::size_t> open;
-  for (std::size_t i = 0; i < reach.cells.size(); ++i)
-    if (math::Distance(reach.cells[i], start) <= hop) {
-      reach.reached[i] = true;
-      open.push_back(i);
-    }
-  while (!open.empty()) {
-    const Vec3 from = reach.cells[open.back()];
-    open.pop_back();
-    for (std::size_t i = 0; i < reach.cells.size(); ++i)
-      if (!reach.reached[i] && math::Distance(reach.cells[i], from) <= hop) {
-        reach.reached[i] = true;
-        open.push_back(i);
-      }
-  }
-  return reach;
-}
-
 // With hops a little under the teleport range, every enemy has reachable floor within the
 // sword's reach, and the exit has reachable floor under it.
 TEST_F(MainScene, EveryEnemyAndTheExitAreReachable) {
@@ -247,7 +204,7 @@ TEST_F(MainScene, EveryEnemyAndTheExitAreReachable) {
     Step();
     Level& level = Current();
     SCOPED_TRACE(level.gameObject().name());
-    const Reach reach = MapReach(world(), level.StartPoint->position(), hop);
+    const ReachMap reach(world(), level.StartPoint->position(), hop);
     for (int i = 0; i < level.EnemyParent->childCount(); ++i) {
       const Transform& enemy = level.EnemyParent->GetChild(i);
       EXPECT_TRUE(reach.Near(enemy.position(), sword)) << enemy.gameObject().name();
