@@ -96,9 +96,12 @@ void PauseUi::Resume() {
 void PauseUi::Restart() {
   Resume();
   LevelManager* manager = LevelManager::Instance.get();
-  if (!manager) return;
-  // As the result screens' buttons do: the stored level again, then the teleport back on.
-  manager->SetLevel(SavePrefs::LevelsProgress());
+  if (!manager || manager->Levels.empty()) return;
+  // As the result screens' buttons do: the stored level again, then the teleport back on. A stored
+  // progress that names no level of this build plays the first, as the manager's start does.
+  int id = SavePrefs::LevelsProgress();
+  if (id < 0 || id >= static_cast<int>(manager->Levels.size())) id = 0;
+  manager->SetLevel(id);
   if (TeleportAbility* teleport = PlayerTeleport()) teleport->Pause = false;
 }
 
