@@ -320,5 +320,27 @@ TEST_F(MainScene, PauseStopsTheGameAndAPressOnItsButtonNeverAims) {
   EXPECT_GT(world().time.time, time);
 }
 
+TEST_F(MainScene, RestartFromThePauseReloadsTheLevelAndPlayGoesOn) {
+  Hop({0, 0, 2.8f});
+  ASSERT_NEAR(PlayerAt().z, 2.8f, 0.1f);
+  world().input.Queue({InputEventKind::FocusLost, {0, 0}, 0});
+  Step();
+  ASSERT_TRUE(pause->isOpen()) << "leaving the window pauses";
+  const Vec2 restart = CentreOf(*pause->RestartButton);
+  Press(restart);
+  Step();
+  Release(restart);
+  Step(2);
+  EXPECT_FALSE(pause->isOpen());
+  EXPECT_EQ(PlayerAt(), Current().StartPoint->position());
+  EXPECT_EQ(manager->enemyRest, 2);
+  EXPECT_EQ(manager->txtLevelize->text, "Level 1");
+  EXPECT_FALSE(teleport->Pause);
+  EXPECT_EQ(world().time.timeScale, 1);
+  Hop({0, 0, 2.5f});
+  EXPECT_NEAR(PlayerAt().z, 2.5f, 0.1f);
+  EXPECT_EQ(ErrorsLogged(), 0);
+}
+
 }  // namespace
 }  // namespace game::test
