@@ -36,13 +36,14 @@ Sound MakeSound(const char* name, float seconds, int voices) {
   return s;
 }
 
-// Timed in batches that fit the command ring; the mixing that empties the ring between batches is
-// the audio thread's work and is left out.
+// Timed in batches of 256 plays (the iteration time is a batch's), which fit the command ring; the mixing that empties
+// the ring between batches is the audio thread's work and is left out.
 template <class PlayFn>
 void TimePlays(benchmark::State& state, Audio& audio, PlayFn play) {
   constexpr int kBatch = 256;
   std::vector<float> sink(480);
   std::uint64_t allocs = 0, plays = 0;
+  double seconds = 0;
   for (auto _ : state) {
     const std::uint64_t before = bench::AllocCount();
     const auto start = Clock::now();
@@ -50,9 +51,12 @@ void TimePlays(benchmark::State& state, Audio& audio, PlayFn play) {
     const auto end = Clock::now();
     allocs += bench::AllocCount() - before;
     plays += kBatch;
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count() / kBatch);
+    const double batchSeconds = std::chrono::duration<double>(end - start).count();
+    seconds += batchSeconds;
+    state.SetIterationTime(batchSeconds);
     audio.MixNow(sink.data(), static_cast<int>(sink.size()));
   }
+  state.counters["ns_per_play"] = 1e9 * seconds / static_cast<double>(plays);
   state.counters["allocs_per_play"] = static_cast<double>(allocs) / static_cast<double>(plays);
   state.counters["dropped"] = static_cast<double>(audio.droppedPlays());
 }
@@ -95,14 +99,14 @@ void BM_Mix10msOf16Voices(benchmark::State& state) {
   settings.gamePitch = 0.62f;
   const std::uint64_t before = bench::AllocCount();
   for (auto _ : state) {
-    while (mixer.activeVoices() < 16) mixer.Start(mix, id++, 0.1f, (id % 2) ? 1.0f : 1.3f);
+    while (mixer.activeVoices() < 16) {
+      mixer.Start(mix, id, 0.1f, (id % 2) ? 1.0f : 1.3f);
+      ++id;
+    }
     mixer.Mix(out.data(), static_cast<int>(out.size()), settings);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["allocs"] = static_cast<double>(bench::AllocCount() - before);
-  state.counters["cpu_share_of_realtime_pct"] =
-      benchmark::Counter(0.010 / 100.0 * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix10msOf16Voices)->Unit(benchmark::kMicrosecond);
 

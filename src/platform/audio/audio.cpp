@@ -72,30 +72,37 @@ SoundId Audio::Add(const Sound& sound) {
   return SoundId{_soundCount++};
 }
 
-SoundId Audio::Find(std::string_view name) {
-  if (auto it = _byName.find(name); it != _byName.end()) return SoundId{it->second};
+SoundId Audio::Find(std::string_view name, bool reportMissing) {
+  if (auto it = _byName.find(name); it != _byName.end()) {
+    if (it->second < 0 && reportMissing && it->second == kMissingUnreported) {
+      Log::Error("Audio: no sound named \"" + std::string(name) + "\"");
+      it->second = kMissingReported;
+    }
+    return SoundId{it->second};
+  }
   if (const Sound* sound = Assets::Get().Find<Sound>("sound", name)) return Add(*sound);
-  Log::Error("Audio: no sound named \"" + std::string(name) + "\"");
-  _byName.emplace(std::string(name), -1);
+  if (reportMissing) Log::Error("Audio: no sound named \"" + std::string(name) + "\"");
+  _byName.emplace(std::string(name), reportMissing ? kMissingReported : kMissingUnreported);
   return {};
 }
 
-SoundVoice Audio::Play(SoundId sound, float volume, float pitch) {
+SoundVoice Audio::Play(SoundId sound, float volume, float pitch, float delaySeconds) {
   if (_mode == Mode::Off || !sound || sound.index >= _soundCount) return {};
   const SoundSlot& slot = _sounds[static_cast<std::size_t>(sound.index)];
   const std::uint32_t id = _nextVoiceId;
   _nextVoiceId = _nextVoiceId == UINT32_MAX ? 1 : _nextVoiceId + 1;
   const float gain = std::clamp(volume, 0.0f, 1.0f) * slot.volume;
-  if (!Post({Command::Kind::Start, id, &slot.mix, gain, pitch})) return {};
+  const auto delay = static_cast<std::uint32_t>(std::clamp(delaySeconds, 0.0f, 10.0f) * kAudioSampleRate);
+  if (!Post({Command::Kind::Start, id, &slot.mix, gain, pitch, delay})) return {};
   return SoundVoice{id};
 }
 
 void Audio::Stop(SoundVoice voice) {
-  if (_mode != Mode::Off && voice) Post({Command::Kind::Stop, voice.id, nullptr, 0, 0});
+  if (_mode != Mode::Off && voice) Post({Command::Kind::Stop, voice.id, nullptr, 0, 0, 0});
 }
 
 void Audio::StopAll() {
-  if (_mode != Mode::Off) Post({Command::Kind::StopAll, 0, nullptr, 0, 0});
+  if (_mode != Mode::Off) Post({Command::Kind::StopAll, 0, nullptr, 0, 0, 0});
 }
 
 // ---------------------------------------------------------------- settings
@@ -140,7 +147,7 @@ void Audio::DrainCommands() {
     const Command& c = _ring[tail % kRingSize];
     switch (c.kind) {
       case Command::Kind::Start:
-        _mixer.Start(*c.sound, c.voiceId, c.gain, c.pitch);
+        _mixer.Start(*c.sound, c.voiceId, c.gain, c.pitch, c.delayFrames);
         break;
       case Command::Kind::Stop:
         _mixer.Stop(c.voiceId);
