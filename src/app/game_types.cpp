@@ -1,6 +1,7 @@
 // Registers every component type, the host's and the game's, with the content loader, so that
 // scenes and templates can name them. The game's start and the content tests call the same thing.
 
+#include "combat/combat_types.h"
 #include "fx/add_force_to.h"
 #include "fx/blocked_tint.h"
 #include "fx/color_changer.h"
@@ -14,10 +15,8 @@
 #include "fx/rigidbody_activator.h"
 #include "fx/screen_shot.h"
 #include "fx/spawn_on_destruct.h"
-#include "level/camera_cont.h"
-#include "level/camera_manager.h"
-#include "level/look_at_cam.h"
 #include "framework/framework_types.h"
+#include "level/level_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/particles/particle_types.h"
@@ -25,8 +24,8 @@
 #include "platform/render/render_types.h"
 #include "platform/scene/component_type_impl.h"
 #include "save/save_types.h"
-#include "teleport/line_way.h"
-#include "teleport/teleport_check.h"
+#include "store/store_types.h"
+#include "teleport/teleport_types.h"
 
 namespace game {
 
@@ -45,11 +44,6 @@ void RegisterGameTypes() {
   ComponentTypes::Register<RigidbodyActivator>("RigidbodyActivator");
   ComponentTypes::Register<ScreenShot>("ScreenShot");
   ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
-  ComponentTypes::Register<TeleportCheck>("TeleportCheck");
-  ComponentTypes::Register<CameraCont>("CameraCont");
-  ComponentTypes::Register<CameraManager>("CameraManager");
-  ComponentTypes::Register<LookAtCam>("LookAtCam");
-  ComponentTypes::Register<LineWay>("LineWay");
 }
 
 }  // namespace
@@ -64,6 +58,10 @@ void RegisterAllTypes() {
     RegisterParticleTypes();
     RegisterFrameworkTypes();
     RegisterSaveTypes();
+    RegisterStoreTypes();
+    RegisterCombatTypes();
+    RegisterLevelTypes();
+    RegisterTeleportTypes();
     RegisterGameTypes();
     return true;
   }();
