@@ -28,6 +28,8 @@ namespace {
 // what they mix when --audio-out names a file.
 void StartAudio(World& world, const Options& options) {
   Audio& audio = world.GetService<Audio>();
+  // The pause panel's sound setting (1 on, 0 off); the panel mutes at once through Audio::SetMuted.
+  audio.SetMuted(Prefs::GetInt("SettingSound", 1) == 0);
   if (!options.audioOut.empty())
     audio.StartRecording();
   else if (options.mode == Options::Mode::Window)

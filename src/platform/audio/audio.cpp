@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <fstream>
 
 #include "platform/assets/assets.h"
 #include "platform/audio/wav_file.h"
@@ -42,6 +43,7 @@ void Audio::StartRecording() {
   _device.Close();
   _mode = Mode::Recording;
   _recording.clear();
+  _plays.clear();
   _recordedSeconds = 0;
   if (!_announced) Log::Info("Audio: recording, no device");
   _announced = true;
@@ -66,6 +68,7 @@ SoundId Audio::Add(const Sound& sound) {
   SoundSlot& slot = _sounds[static_cast<std::size_t>(_soundCount)];
   slot.samples = sound.samples;
   slot.volume = sound.volume;
+  slot.name = sound.name;
   slot.mix =
       MixerSound{slot.samples->data(), static_cast<std::uint32_t>(slot.samples->size()), sound.bus, sound.voices};
   _byName[sound.name] = _soundCount;
@@ -94,6 +97,8 @@ SoundVoice Audio::Play(SoundId sound, float volume, float pitch, float delaySeco
   const float gain = std::clamp(volume, 0.0f, 1.0f) * slot.volume;
   const auto delay = static_cast<std::uint32_t>(std::clamp(delaySeconds, 0.0f, 10.0f) * kAudioSampleRate);
   if (!Post({Command::Kind::Start, id, &slot.mix, gain, pitch, delay})) return {};
+  if (_mode == Mode::Recording)
+    _plays.push_back({_world.time.frameCount, _recording.size() + delay, slot.name, gain, pitch});
   return SoundVoice{id};
 }
 
@@ -198,7 +203,14 @@ bool Audio::WriteRecording(const std::filesystem::path& path) const {
     Log::Error("Audio: " + error);
     return false;
   }
-  Log::InfoF("Audio: wrote {} ({:.2f} s)", path.string(), static_cast<double>(_recording.size()) / kAudioSampleRate);
+  std::string cues = "# frame first_sample seconds sound volume pitch\n";
+  for (const RecordedPlay& p : _plays)
+    cues += fmt::format("{} {} {:.3f} {} {:.2f} {:.3f}\n", p.frame, p.firstSample,
+                        static_cast<double>(p.firstSample) / kAudioSampleRate, p.sound, p.volume, p.pitch);
+  const std::filesystem::path cuePath = path.string() + ".cues.txt";
+  std::ofstream(cuePath) << cues;
+  Log::InfoF("Audio: wrote {} ({:.2f} s, {} sounds; cue sheet {})", path.string(),
+             static_cast<double>(_recording.size()) / kAudioSampleRate, _plays.size(), cuePath.string());
   return true;
 }
 

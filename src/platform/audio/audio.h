@@ -110,7 +110,17 @@ class Audio : public WorldService {
   // `realDelta` adds realDelta × kAudioSampleRate samples, so at 1/60 s frame N (counting from 1)
   // starts at sample (N - 1) × 800.
   const std::vector<float>& recording() const { return _recording; }
-  // Writes recording() as a 16-bit WAV; false with one error logged when it cannot.
+  // One play while recording: which sound, in which frame, and where its samples begin.
+  struct RecordedPlay {
+    std::int64_t frame;       // World frame count when Play was called (1 = the first frame)
+    std::size_t firstSample;  // in recording()
+    std::string sound;
+    float volume, pitch;
+  };
+  // Every play since StartRecording, in order (a cue sheet of the recording).
+  const std::vector<RecordedPlay>& plays() const { return _plays; }
+  // Writes recording() as a 16-bit WAV, and its cue sheet as "<path>.cues.txt" (one line a play:
+  // frame, first sample, seconds, sound, volume, pitch); false with one error logged when it cannot.
   bool WriteRecording(const std::filesystem::path& path) const;
 
   // --- for tests and benchmarks ---
@@ -136,6 +146,7 @@ class Audio : public WorldService {
     MixerSound mix;
     std::shared_ptr<const std::vector<float>> samples;  // keeps mix.samples alive
     float volume = 1;
+    std::string name;
   };
   struct NameHash {
     using is_transparent = void;
@@ -174,6 +185,7 @@ class Audio : public WorldService {
   std::atomic<std::uint64_t> _mixedSamples{0};
 
   std::vector<float> _recording;
+  std::vector<RecordedPlay> _plays;
   double _recordedSeconds = 0;
 };
 
