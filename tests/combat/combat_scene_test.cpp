@@ -25,14 +25,11 @@ class CombatScene : public ::testing::Test {
     ASSERT_NE(Assets::Get().FindLevel("CombatArena"), nullptr);
   }
 
-  // The player (marked by a switched-off teleport), the pools and a level manager loading the arena.
+  // The player, the pools and a level manager loading the arena.
   void Build() {
     GameObject& pools = world.Instantiate(*Assets::Get().FindTemplate("CombatPools"));
     (void)pools;
-    GameObject& p = world.InstantiateInactive(*Assets::Get().FindTemplate("Player"));
-    p.AddComponent<TeleportAbility>().SetEnabled(false);
-    p.SetActive(true);
-    player = p.GetComponent<Character>();
+    player = world.Instantiate(*Assets::Get().FindTemplate("Player")).GetComponent<Character>();
     GameObject& m = world.CreateGameObject("LevelManager");
     m.SetActive(false);
     manager = &m.AddComponent<LevelManager>();
@@ -63,9 +60,11 @@ TEST_F(CombatScene, ThePlayerFellsABruteAndAThrowerWhoFallAsRagdollsUnderTheLeve
   auto& melee = *player->GetAbility<AbilityAttackMelee>();
   auto& health = *player->GetAbility<AbilityHealth>();
   int frames = 0;
+  int nextJump = 90;
   for (; frames < 60 * 30 && manager->enemyRest > 0; ++frames) {
-    // The first four seconds it holds its place: the near brute falls, and a water ball lands.
-    if (frames >= 240 && frames % 30 == 0 && !melee._haveTarget) {
+    // With nothing in reach it jumps to the next standing enemy, at most every three seconds, so
+    // the thrower, which sees the player only once it fights the second brute, gets to throw.
+    if (frames >= nextJump && !melee._haveTarget) {
       Character* next = nullptr;
       for (int i = 0; i < enemies.childCount() && !next; ++i)
         if (enemies.GetChild(i).gameObject().activeSelf())
@@ -73,6 +72,7 @@ TEST_F(CombatScene, ThePlayerFellsABruteAndAThrowerWhoFallAsRagdollsUnderTheLeve
       if (next) {
         player->transform().SetPosition(next->transform().position() + Vec3(0, 0, -1.6f));
         melee.isCD = false;
+        nextJump = frames + 180;
       }
     }
     tw.Step();
