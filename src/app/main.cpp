@@ -8,6 +8,7 @@
 #include "app/game_types.h"
 #include "app/options.h"
 #include "framework/passive_system.h"
+#include "fx/sound_setting.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
@@ -28,8 +29,7 @@ namespace {
 // what they mix when --audio-out names a file.
 void StartAudio(World& world, const Options& options) {
   Audio& audio = world.GetService<Audio>();
-  // The pause panel's sound setting (1 on, 0 off); the panel mutes at once through Audio::SetMuted.
-  audio.SetMuted(Prefs::GetInt("SettingSound", 1) == 0);
+  SoundSetting::Follow(world);
   if (!options.audioOut.empty())
     audio.StartRecording();
   else if (options.mode == Options::Mode::Window)

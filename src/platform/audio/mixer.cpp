@@ -86,6 +86,12 @@ void Mixer::Mix(float* out, int frames, const MixSettings& settings) {
   std::fill(out, out + std::max(frames, 0), 0.0f);
   if (frames <= 0) return;
   const float gameGainTo = settings.gamePaused ? 0.0f : 1.0f;
+  if (!_mixedBefore) {
+    // The first block starts where the settings are: a game started muted makes no blip.
+    _gameBusGain = gameGainTo;
+    _masterGain = std::max(0.0f, settings.masterGain);
+    _mixedBefore = true;
+  }
   const float gameGainFrom = _gameBusGain;
   const float pitch = std::clamp(settings.gamePitch, 0.05f, 8.0f);
   for (int i = 0; i < _maxVoices; ++i) {

@@ -73,6 +73,7 @@ class Mixer {
   std::uint64_t _nextOrder = 1;
   float _masterGain = 1;  // reached at the end of the last block
   float _gameBusGain = 1;
+  bool _mixedBefore = false;
 };
 
 }  // namespace game
