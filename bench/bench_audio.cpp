@@ -1,10 +1,13 @@
-// Costs of sound: what starting a sound costs the game thread (it only posts a command; goal under
-// 5 µs and no allocation once the sound is loaded), playing through a SoundCues cue, and the
-// mixer's time for 10 ms of audio with 16 voices (what SDL's audio thread spends per block).
+// Costs of sound: what starting a sound costs the game thread (it only posts a command to SDL's
+// audio thread, here the dummy driver's; goal under 5 µs and no allocation once the sound is
+// loaded), playing by name and through a SoundCues cue, and the mixer's time for 10 ms of audio
+// with 16 voices (what the audio thread spends per block).
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
@@ -36,8 +39,19 @@ Sound MakeSound(const char* name, float seconds, int voices) {
   return s;
 }
 
-// Timed in batches of 256 plays (the iteration time is a batch's), which fit the command ring; the mixing that empties
-// the ring between batches is the audio thread's work and is left out.
+// Opens SDL's dummy device, so plays go through the command ring to SDL's audio thread as in the
+// game; without it (no SDL audio at all) the service records and the ring is emptied by hand.
+void OpenDummyDevice(Audio& audio, benchmark::State& state) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  if (!audio.OpenDevice()) {
+    audio.StartRecording();
+    state.SetLabel("recording (no dummy device)");
+  }
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+}
+
+// Timed in batches of 256 plays (the iteration time is a batch's), which fit the command ring;
+// between batches the audio thread (or MixNow) empties the ring, untimed.
 template <class PlayFn>
 void TimePlays(benchmark::State& state, Audio& audio, PlayFn play) {
   constexpr int kBatch = 256;
@@ -54,7 +68,10 @@ void TimePlays(benchmark::State& state, Audio& audio, PlayFn play) {
     const double batchSeconds = std::chrono::duration<double>(end - start).count();
     seconds += batchSeconds;
     state.SetIterationTime(batchSeconds);
-    audio.MixNow(sink.data(), static_cast<int>(sink.size()));
+    if (audio.mode() == Audio::Mode::Device)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));  // two or more device blocks
+    else
+      audio.MixNow(sink.data(), static_cast<int>(sink.size()));
   }
   state.counters["ns_per_play"] = 1e9 * seconds / static_cast<double>(plays);
   state.counters["allocs_per_play"] = static_cast<double>(allocs) / static_cast<double>(plays);
@@ -65,17 +82,17 @@ void TimePlays(benchmark::State& state, Audio& audio, PlayFn play) {
 void BM_PlaySound(benchmark::State& state) {
   World world;
   Audio& audio = world.GetService<Audio>();
-  audio.StartRecording();
+  OpenDummyDevice(audio, state);
   const SoundId hit = audio.Add(MakeSound("Hit", 0.2f, 4));
   TimePlays(state, audio, [&](int i) { return audio.Play(hit, 0.8f, 1.0f + 0.01f * static_cast<float>(i % 8)); });
 }
-BENCHMARK(BM_PlaySound)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySound)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // A play by name (a map lookup first) and through an object's SoundCues (a cue search first).
 void BM_PlayByNameAndCue(benchmark::State& state) {
   World world;
   Audio& audio = world.GetService<Audio>();
-  audio.StartRecording();
+  OpenDummyDevice(audio, state);
   const Sound sound = MakeSound("Hit", 0.2f, 4);
   audio.Add(sound);
   GameObject& enemy = world.CreateGameObject("Enemy");
@@ -83,10 +100,11 @@ void BM_PlayByNameAndCue(benchmark::State& state) {
   for (const char* name : {"Throw", "Hurt", "Hit", "Death"})
     cues.cues.push_back({name, AssetRef<Sound>(const_cast<Sound*>(&sound), "Hit"), 1, 1});
   const bool byCue = state.range(0) == 1;
+  SoundCues::Play(enemy, "Death");  // the first play resolves the cues' sounds, as Awake would
   TimePlays(state, audio, [&](int) { return byCue ? SoundCues::Play(enemy, "Death") : audio.Play("Hit"); });
   state.SetLabel(byCue ? "SoundCues::Play(object, \"Death\")" : "Audio::Play(\"Hit\")");
 }
-BENCHMARK(BM_PlayByNameAndCue)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayByNameAndCue)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // 10 ms (480 samples) of 16 voices, half of them pitched (slow time), voices restarted as they end.
 void BM_Mix10msOf16Voices(benchmark::State& state) {
