@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 using test::LevelField;
-using test::LevelSpec;
+using test::LevelLayout;
 
 constexpr const char* kStart0 = R"("event":"GameStarted","level":"0"})";
 
