@@ -1,12 +1,14 @@
 // Registers every component type, the host's and the game's, with the content loader, so that
 // scenes and templates can name them. The game's start and the content tests call the same thing.
+// Each module registers its own types; adding a component touches only its module.
 
+#include "combat/combat_types.h"
 #include "framework/framework_types.h"
 #include "fx/fx_types.h"
-#include "level/camera_cont.h"
-#include "level/camera_manager.h"
-#include "level/look_at_cam.h"
+#include "level/level_types.h"
+#include "level/playable_types.h"
 #include "platform/anim/anim_types.h"
+#include "platform/audio/audio_types.h"
 #include "platform/particles/particle_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_types.h"
@@ -14,22 +16,10 @@
 #include "platform/spawn/spawn_types.h"
 #include "platform/ui/ui_types.h"
 #include "save/save_types.h"
-#include "teleport/line_way.h"
-#include "teleport/teleport_check.h"
+#include "store/store_types.h"
+#include "teleport/teleport_types.h"
 
 namespace game {
-
-namespace {
-// The level and teleport modules' types, until those modules register their own.
-void RegisterGameTypes() {
-  ComponentTypes::Register<TeleportCheck>("TeleportCheck");
-  ComponentTypes::Register<CameraCont>("CameraCont");
-  ComponentTypes::Register<CameraManager>("CameraManager");
-  ComponentTypes::Register<LookAtCam>("LookAtCam");
-  ComponentTypes::Register<LineWay>("LineWay");
-}
-
-}  // namespace
 
 void RegisterAllTypes() {
   // Once per process: a type name registered twice is an error.
@@ -38,12 +28,17 @@ void RegisterAllTypes() {
     RegisterRenderTypes();
     RegisterUiTypes();
     RegisterAnimTypes();
+    RegisterAudioTypes();
     RegisterParticleTypes();
     RegisterSpawnTypes();
     RegisterFrameworkTypes();
     RegisterSaveTypes();
     RegisterFxTypes();
-    RegisterGameTypes();
+    RegisterStoreTypes();
+    RegisterCombatTypes();
+    RegisterLevelTypes();
+    RegisterTeleportTypes();
+    RegisterPlayableTypes();
     return true;
   }();
   (void)registered;

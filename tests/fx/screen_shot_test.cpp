@@ -12,6 +12,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "support/temp_folder.h"
 #include "support/test_world.h"
 
@@ -151,6 +152,69 @@ TEST_F(ScreenShotTest, WithoutOptimizingTheTargetFollowsTheSizeOfEachCapture) {
   s.FinishWrites();
   EXPECT_EQ(ReadFile(Shots() / "screen_16x16_0.raw").size(), 16u * 16u * 3u);
   EXPECT_EQ(ReadFile(Shots() / "screen_8x16_1.raw").size(), 8u * 16u * 3u);
+}
+
+TEST_F(ScreenShotTest, PicturesTakeTheirNameOnlyWhenCompleteAndLeftoversOfAKillGo) {
+  fs::create_directories(Shots());
+  // What a run killed mid-write leaves: a partial picture under its temporary name.
+  Touch(Shots() / "screen_64x32_0.ppm.part", "P6\n64 32\n255\ntrunc");
+  ScreenShot& s = Tool();
+  PressKey('k');
+  s.FinishWrites();
+  EXPECT_FALSE(fs::exists(Shots() / "screen_64x32_0.ppm.part")) << "the next run removes it";
+  EXPECT_EQ(ReadFile(Shots() / "screen_64x32_0.ppm").size(), 13u + 64u * 32u * 3u) << "and does not count it";
+  for (const auto& entry : fs::directory_iterator(Shots()))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+TEST_F(ScreenShotTest, HeldVStopsWithOneLineAtTheBudgetOrWhenTheDiskRunsLow) {
+  struct Case {
+    const char* label;
+    int budgetMB, minFreeMB;
+    int files;  // written before the stop
+    std::string line;
+  };
+  const int perFile = 13 + 64 * 32 * 3;  // "P6\n64 32\n255\n" and the pixels
+  const Case cases[] = {
+      {"budget", 1, 0, (1 << 20) / perFile,
+       "Screenshots stopped: this run's pictures would pass the budget of 1 MB; "
+       "nothing more is captured this run"},
+      {"low disk", 1024, 1 << 30, 0,
+       "Screenshots stopped: the disk has less than 1073741824 MB free; nothing more "
+       "is captured this run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(Shots());
+    t.log.entries.clear();
+    ScreenShot& s = Tool();
+    s.diskBudgetMB = c.budgetMB;
+    s.minFreeDiskMB = c.minFreeMB;
+    t.world.input.Queue({InputEventKind::KeyDown, {0, 0}, 'v'});
+    t.Step(c.files + 20);
+    t.world.input.Queue({InputEventKind::KeyUp, {0, 0}, 'v'});
+    PressKey('k');
+    s.FinishWrites();
+    EXPECT_EQ(t.log.Count(LogLevel::Error, c.line), 1);
+    EXPECT_EQ(t.log.Count(LogLevel::Error), 1);
+    int files = 0;
+    if (fs::exists(Shots()))
+      for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Shots())) ++files;
+    EXPECT_EQ(files, c.files);
+    EXPECT_LE(s.bytesWritten(), static_cast<std::uint64_t>(c.budgetMB) << 20);
+    Destroy(s.gameObject());
+    t.Step();
+  }
+}
+
+TEST_F(ScreenShotTest, AHeadlessRunCapturesNothingAndSaysSoOnce) {
+  t.world.GetService<Renderer>().settings.headless = true;
+  Tool();
+  PressKey('k');
+  t.world.input.Queue({InputEventKind::KeyDown, {0, 0}, 'v'});
+  t.Step(5);
+  EXPECT_EQ(t.log.Count(LogLevel::Info, "Screenshots: nothing is rendered headless, so no picture is written"), 1);
+  EXPECT_FALSE(fs::exists(Shots()));
 }
 
 }  // namespace

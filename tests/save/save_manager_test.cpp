@@ -165,6 +165,23 @@ TEST_F(SaveManagerTest, ClearSaveForgetsTheRecordAndTheKeyComesBackAfterTheFlush
   EXPECT_EQ(store->GetString(kCellsKey, ""), "{\n  \"NameCells\": [],\n  \"NeedSave\": false\n}");
 }
 
+// The owners of records (the player and store saves) keep the record they got; a clear must not
+// free it under them. Under ASan a freed record fails here.
+TEST_F(SaveManagerTest, ARecordHeldAcrossAClearStaysUsableAndIsNeverWrittenAgain) {
+  auto& held = manager->GetSave<SaveUnlockedCells>();
+  tw.Step();
+  manager->ClearSave<SaveUnlockedCells>();
+  held.NameCells.push_back("Old");
+  held.NeedSave = true;
+  tw.Step();
+  EXPECT_FALSE(store->HasKey(kCellsKey));
+  auto& fresh = manager->GetSave<SaveUnlockedCells>();
+  EXPECT_NE(&fresh, &held);
+  tw.Step();
+  EXPECT_EQ(store->GetString(kCellsKey, ""), "{\n  \"NameCells\": [],\n  \"NeedSave\": false\n}");
+  EXPECT_EQ(held.NameCells, std::vector<std::string>{"Old"});
+}
+
 TEST_F(SaveManagerTest, FlaggedChangesAreWrittenAtQuit) {
   tw.Step();
   manager->GetSave<SaveUnlockedCells>().NameCells = {"Last"};
@@ -213,6 +230,7 @@ TEST_P(UnreadableText, IsKeptUnderABackupKeyAndAFreshRecordIsUsed) {
     named |= e.level == LogLevel::Error && e.text.find(kCellsKey) != std::string::npos &&
              e.text.find(GetParam().reason) != std::string::npos;
   EXPECT_TRUE(named) << "no error naming the key and \"" << GetParam().reason << "\"";
+  EXPECT_EQ(tw.log.Count(LogLevel::Error), 1) << "that line only: the stored text is not logged";
   EXPECT_EQ(store->GetString(kCellsKey + ".corrupt", "<none>"), text);
   tw.Step();
   EXPECT_EQ(store->GetString(kCellsKey, ""), "{\n  \"NameCells\": [],\n  \"NeedSave\": false\n}");

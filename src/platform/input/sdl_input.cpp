@@ -66,6 +66,7 @@ SdlInput::AppEvent SdlInput::HandleWindow(const SDL_WindowEvent& e, Input& input
 
 SdlInput::AppEvent SdlInput::Pause(Input& input) {
   input.ReleaseAll();
+  input.Queue({InputEventKind::FocusLost, input.pointerPosition(), 0});
   _fingerDown = _mouseDown = false;
   return AppEvent::Pause;
 }
@@ -102,14 +103,14 @@ void SdlInput::HandleFinger(const SDL_TouchFingerEvent& e, Input& input, Vec2 pi
   input.Queue({e.type == SDL_FINGERUP ? InputEventKind::PointerUp : InputEventKind::PointerMove, at, 0});
 }
 
-// Keys are their lower-case ASCII character; repeats and keys beyond ASCII are dropped. Escape also
-// quits.
+// Keys are their lower-case ASCII character; repeats and keys beyond ASCII are dropped. The phone's
+// back button reads as Escape; the game decides what both do (its pause panel).
 SdlInput::AppEvent SdlInput::HandleKey(const SDL_KeyboardEvent& e, Input& input) {
-  const SDL_Keycode k = e.keysym.sym;
+  const SDL_Keycode k = e.keysym.sym == SDLK_AC_BACK ? SDLK_ESCAPE : e.keysym.sym;
   if (e.repeat || k <= 0 || k >= 128) return AppEvent::None;
   const int key = std::tolower(static_cast<int>(k));
   input.Queue({e.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp, input.pointerPosition(), key});
-  return e.type == SDL_KEYDOWN && k == SDLK_ESCAPE ? AppEvent::Quit : AppEvent::None;
+  return AppEvent::None;
 }
 
 }  // namespace game

@@ -16,6 +16,8 @@ void TemplateSpawner::Start() {
     return;
   }
   _instance = Ref<GameObject>(&world()->Instantiate(*original, &transform()));
+  if (auto* animator = _instance->GetComponent<Animator>())
+    for (const std::string& name : unhandledEvents) animator->ExpectUnhandledEvent(name);
   if (!state.empty()) Replay();
 }
 

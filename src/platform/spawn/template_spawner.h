@@ -5,6 +5,7 @@
 // seconds of game time.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/ref.h"
 #include "platform/scene/behaviour.h"
@@ -16,6 +17,9 @@ class TemplateSpawner final : public Behaviour {
   std::string templateName;  // the template asset's name; unknown names are logged, nothing spawns
   std::string state;         // Animator state played on the copy when made and at every repeat
   float repeat = 0;          // seconds between replays; 0 plays once. Default 0
+  // Animation events the copy raises with nothing here to handle them (a character shown without its
+  // abilities); they are not logged as unhandled.
+  std::vector<std::string> unhandledEvents;
 
   // The copy made at Start, or none.
   GameObject* instance() const { return _instance.get(); }
@@ -26,6 +30,7 @@ class TemplateSpawner final : public Behaviour {
     v("template", templateName);
     v("state", state);
     v("repeat", repeat);
+    v("unhandledEvents", unhandledEvents);
   }
 
  private:

@@ -12,6 +12,7 @@ void RegisterUiTypes() {
     ComponentTypes::Register<Canvas>("Canvas");
     ComponentTypes::Register<UiRect>("UiRect");
     ComponentTypes::Register<Button>("Button");
+    ComponentTypes::Register<GridLayout>("GridLayout");
     return true;
   }();
   (void)once;

@@ -138,6 +138,93 @@ TEST(SceneQueries, ComponentsInChildrenOwnFirstThenDepthFirstSkippingInactive) {
   EXPECT_EQ(root.GetComponentsInChildren<Linker>().size(), 3u);
 }
 
+// Kinds a component can be asked to be: a base, an interface beside the base (its part sits at an
+// offset from the component's), and unrelated ones.
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual int Speak() const = 0;
+};
+class Animal : public Behaviour {};
+class Dog : public Animal, public Speaker {
+ public:
+  int Speak() const override { return 7; }
+};
+class Rock : public Component {};
+
+// Type checks go through each type's remembered answers; they must agree with the language's own
+// cast, for every kind and on every ask, for objects of different types asked in turn.
+TEST(SceneQueries, GetComponentFindsBasesAndInterfacesLikeACast) {
+  TestWorld t;
+  GameObject& dogObject = t.world.CreateGameObject("Dog");
+  Dog& dog = dogObject.AddComponent<Dog>();
+  GameObject& rockObject = t.world.CreateGameObject("Rock");
+  Rock& rock = rockObject.AddComponent<Rock>();
+  for (int ask = 0; ask < 3; ++ask) {
+    SCOPED_TRACE(ask);
+    EXPECT_EQ(dogObject.GetComponent<Dog>(), &dog);
+    EXPECT_EQ(dogObject.GetComponent<Animal>(), &dog);
+    EXPECT_EQ(dogObject.GetComponent<Behaviour>(), &dog);
+    Speaker* speaker = dogObject.GetComponent<Speaker>();
+    ASSERT_EQ(speaker, dynamic_cast<Speaker*>(&dog));
+    EXPECT_EQ(speaker->Speak(), 7);
+    EXPECT_EQ(dogObject.GetComponent<Rock>(), nullptr);
+    EXPECT_EQ(dogObject.GetComponent<Transform>(), &dogObject.transform());
+    EXPECT_EQ(rockObject.GetComponent<Rock>(), &rock);
+    EXPECT_EQ(rockObject.GetComponent<Speaker>(), nullptr);
+    EXPECT_EQ(rockObject.GetComponent<Animal>(), nullptr);
+    EXPECT_EQ(rockObject.GetComponent<Component>(), &rockObject.transform());
+  }
+  // A copy's components are answered the same way.
+  GameObject& copy = t.world.Instantiate(dogObject);
+  EXPECT_EQ(copy.GetComponent<Speaker>(), dynamic_cast<Speaker*>(copy.GetComponent<Dog>()));
+  EXPECT_EQ(copy.GetComponents<Animal>().size(), 1u);
+}
+
+TEST(SceneQueries, TagsCompareByNameOrById) {
+  TestWorld t;
+  GameObject& o = t.world.CreateGameObject("O");
+  const TagId enemy{"Enemy"}, untagged;
+  EXPECT_TRUE(o.CompareTag(untagged));
+  EXPECT_TRUE(o.CompareTag("Untagged"));
+  o.SetTag("Enemy");
+  EXPECT_TRUE(o.CompareTag(enemy));
+  EXPECT_TRUE(o.transform().CompareTag(TagId("Enemy")));
+  EXPECT_FALSE(o.CompareTag(untagged));
+  EXPECT_FALSE(o.CompareTag(TagId("Enemies")));
+  EXPECT_EQ(enemy.name(), "Enemy");
+  EXPECT_TRUE(t.world.Instantiate(o).CompareTag(enemy)) << "a copy keeps the tag";
+}
+
+class alignas(64) WideComponent : public Behaviour {
+ public:
+  float lanes[16] = {};
+};
+
+// Components of one class sit side by side, freed blocks are reused, and a class that needs more
+// alignment than the slabs give still gets it.
+TEST(SceneMemory, ComponentsOfAClassArePackedAndReused) {
+  const std::size_t liveBefore = detail::ComponentMemory::liveBlocks();
+  {
+    TestWorld t;
+    std::vector<Animal*> animals;
+    for (int i = 0; i < 64; ++i) animals.push_back(&t.world.CreateGameObject("A").AddComponent<Animal>());
+    int adjacent = 0;
+    for (std::size_t i = 1; i < animals.size(); ++i)
+      adjacent += reinterpret_cast<char*>(animals[i]) - reinterpret_cast<char*>(animals[i - 1]) ==
+                  static_cast<std::ptrdiff_t>((sizeof(Animal) + 15) / 16 * 16);
+    EXPECT_GE(adjacent, 60) << "one slab holds them in creation order";
+    Animal* gone = animals[10];
+    t.world.Destroy(animals[10]->gameObject());
+    t.Step();
+    EXPECT_EQ(&t.world.CreateGameObject("B").AddComponent<Animal>(), gone) << "the freed block is used again";
+    WideComponent& wide = t.world.CreateGameObject("W").AddComponent<WideComponent>();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide) % 64, 0u);
+    EXPECT_EQ(t.world.CreateGameObject("W2").GetComponent<WideComponent>(), nullptr);
+  }
+  EXPECT_EQ(detail::ComponentMemory::liveBlocks(), liveBefore) << "every block came back";
+}
+
 TEST(SceneQueries, FindByPathAndFindObjectOfType) {
   TestWorld t;
   GameObject& cam = t.world.CreateGameObject("Main Camera");
@@ -168,6 +255,39 @@ TEST(SceneQueries, UnloadSceneKeepsDontDestroyOnLoad) {
   t.Step();
   ASSERT_EQ(t.world.rootCount(), 1u);
   EXPECT_EQ(&t.world.root(0), &keep);
+}
+
+// Marking stops at a transform that is already dirty; what was never read in between must still
+// see every later move of a parent, in its placement and in its change count.
+TEST(SceneTransform, UnreadChildrenSeeEveryMoveOfTheirParents) {
+  TestWorld t;
+  GameObject& root = t.world.CreateGameObject("Root");
+  GameObject& mid = root.CreateChild("Mid");
+  GameObject& leaf = mid.CreateChild("Leaf");
+  mid.transform().SetLocalPosition({0, 1, 0});
+  leaf.transform().SetLocalPosition({0, 0, 1});
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 1, 1));
+  std::uint32_t seen = leaf.transform().changeCount();
+  // The leaf is left unread (dirty) through several moves of its parents in one frame.
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    root.transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+    mid.transform().SetLocalRotation(math::Euler(0, 90.0f * static_cast<float>(i), 0));
+    const std::uint32_t now = leaf.transform().changeCount();
+    EXPECT_NE(now, seen);
+    seen = now;
+  }
+  const Vec3 expected = Vec3(3, 1, 0) + math::Euler(0, 270, 0) * Vec3(0, 0, 1);
+  EXPECT_NEAR(glm::distance(leaf.transform().position(), expected), 0, 1e-5f);
+  // Re-parenting counts as a move below it, whatever the new parents' own counts are.
+  GameObject& other = t.world.CreateGameObject("Other");
+  for (int i = 0; i < 5; ++i) other.transform().SetLocalPosition({0, 0, static_cast<float>(i)});
+  const std::uint32_t midBefore = mid.transform().changeCount(), leafBefore = leaf.transform().changeCount();
+  mid.transform().SetParent(&other.transform(), false);
+  EXPECT_EQ(mid.transform().changeCount(), midBefore + 1);
+  EXPECT_EQ(leaf.transform().changeCount(), leafBefore + 1);
+  EXPECT_NEAR(glm::distance(leaf.transform().position(), Vec3(0, 1, 4) + math::Euler(0, 270, 0) * Vec3(0, 0, 1)), 0,
+              1e-5f);
 }
 
 TEST(SceneTransform, WorldPlacementThroughParentsAndReparenting) {
