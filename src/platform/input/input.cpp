@@ -62,6 +62,8 @@ void Input::ReleaseAll() {
       case InputEventKind::KeyUp:
         keys[Index(static_cast<char>(std::tolower(e.key)))] = e.kind == InputEventKind::KeyDown;
         break;
+      case InputEventKind::FocusLost:
+        break;
     }
   }
   if (held) Queue({InputEventKind::PointerUp, position, 0});
