@@ -91,7 +91,10 @@ const std::vector<OptionSpec>& Specs() {
                 !v.ends_with(".json");
        }},
       {"--audio-out", "FILE", "write a WAV of the sound mixed in a headless or off-screen run",
-       [](Options& o, const std::string& v) { o.audioOut = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.audioOut = v;
+         return !v.empty();
+       }},
       {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
        [](Options& o, const std::string&) {
          o.checkContent = true;
@@ -117,7 +120,8 @@ const std::vector<OptionSpec>& Specs() {
          o.flat = true;
          return true;
        }},
-      {"--render-scale", "F", "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
+      {"--render-scale", "F",
+       "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
        "frame times; default: auto in a window, 1 off-screen",
        [](Options& o, const std::string& v) {
          if (v == "auto") {

@@ -18,9 +18,9 @@ struct Options {
   std::string dataDir;      // folder of prefs.db; empty: the user's data folder
   std::string assetsDir;    // content folder; empty: beside the executable or the source tree
   std::string scene;        // scene to start with; empty: the project's first scene
-  std::string audioOut;          // WAV of everything mixed (headless and off-screen runs); empty: none
+  std::string audioOut;     // WAV of everything mixed (headless and off-screen runs); empty: none
   bool checkContent = false;
-  std::string levelSheet;        // PNG of every level from above; empty: play
+  std::string levelSheet;  // PNG of every level from above; empty: play
   bool printAnalytics = false;
   bool stats = false;
   bool flat = false;

@@ -112,6 +112,10 @@ bool Loop::PumpEvents() {
         break;
     }
   }
+  if (_window.lost()) {
+    Log::Info("The window was closed from outside; quitting");
+    return false;
+  }
   return true;
 }
 

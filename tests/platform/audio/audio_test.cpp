@@ -12,9 +12,10 @@
 #include <thread>
 
 #include "platform/audio/audio_test_support.h"
+#include "platform/audio/audio_types.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/audio/wav_file.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game::test {
@@ -195,6 +196,7 @@ TEST_F(AudioTest, TheRecordingWritesAsA16BitWav) {
 }
 
 TEST_F(AudioTest, SoundCuesPlayWhatTheTemplateNames) {
+  RegisterAudioTypes();  // the sound kind on the game's registry
   audio.StartRecording();
   Assets& assets = Assets::Get();
   assets.Add("sound", "CueSplash", std::make_unique<Sound>(Tone("CueSplash", 1000, 0.05f)));
