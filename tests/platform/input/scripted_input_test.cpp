@@ -71,19 +71,19 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 const BadCase kBad[] = {
     {"NoFrameNumber", "down 1 2", "line 1: expected a frame number"},
-    {"FrameZero", "0 down 1 2", "line 1: frames count from 1"},
-    {"NegativeFrame", "-4 key k", "line 1: frames count from 1"},
+    {"FrameZero", "0 down 1 2", "line 1: frames count from 1 to 1000000000000"},
+    {"NegativeFrame", "-4 key k", "line 1: frames count from 1 to 1000000000000"},
     {"FrameBeyondRange", "99999999999999999999 key k", "line 1: expected a frame number"},
     {"NoEvent", "7", "line 1: expected an event after the frame number"},
     {"OnlyAComment", "7 # nothing", "line 1: expected an event after the frame number"},
-    {"UnknownEvent", "7 tap 1 2", "line 1: unknown event \"tap\" (down, move, up, keydown, keyup, key)"},
+    {"UnknownEvent", "7 tap 1 2", "line 1: unknown event \"tap\" (down, move, up, keydown, keyup, key, blur)"},
     {"OneCoordinate", "7 down 1", "line 1: expected two pixel coordinates after down"},
     {"CoordinateNotANumber", "7 move x 2", "line 1: expected two pixel coordinates after move"},
-    {"NoKey", "7 key", "line 1: expected a single-character key after key"},
-    {"LongKey", "7 keydown esc", "line 1: expected a single-character key after keydown"},
+    {"NoKey", "7 key", "line 1: expected a single-character key or escape after key"},
+    {"LongKey", "7 keydown esc", "line 1: expected a single-character key or escape after keydown"},
     {"TrailingWords", "7 up 1 2 3", "line 1: unexpected \"3\" at the end of the line"},
     {"NamesTheLineAfterGoodOnes", "# header\n1 down 0 0\n\n2 move 1 1\n3 wiggle",
-     "line 5: unknown event \"wiggle\" (down, move, up, keydown, keyup, key)"},
+     "line 5: unknown event \"wiggle\" (down, move, up, keydown, keyup, key, blur)"},
 };
 
 class BadScript : public ::testing::TestWithParam<BadCase> {};
@@ -130,7 +130,7 @@ TEST(ScriptedInput, LoadNamesTheFileInItsErrors) {
   test::WriteFile(dir / "bad.txt", "1 down 0 0\n2 jump\n");
   EXPECT_FALSE(ScriptedInput::Load((dir / "bad.txt").string(), &error));
   EXPECT_EQ(error,
-            (dir / "bad.txt").string() + ": line 2: unknown event \"jump\" (down, move, up, keydown, keyup, key)");
+            (dir / "bad.txt").string() + ": line 2: unknown event \"jump\" (down, move, up, keydown, keyup, key, blur)");
 }
 
 // The sample script the README's --input example runs stays a valid script.

@@ -118,7 +118,7 @@ TEST_F(SdlInputTest, AFingerWaitsWhileTheMouseButtonIsHeld) {
   ExpectPointer(true, true, false, {20, 20});
 }
 
-TEST_F(SdlInputTest, KeysAreLowerCaseCharactersWithoutRepeatsAndEscapeQuits) {
+TEST_F(SdlInputTest, KeysAreLowerCaseCharactersWithoutRepeatsAndEscapeIsTheGames) {
   EXPECT_EQ(Frame({Key(SDL_KEYDOWN, SDLK_k)}), SdlInput::AppEvent::None);
   EXPECT_TRUE(input.GetKeyDown('k'));
   EXPECT_TRUE(input.GetKey('k'));
@@ -128,7 +128,11 @@ TEST_F(SdlInputTest, KeysAreLowerCaseCharactersWithoutRepeatsAndEscapeQuits) {
   Frame({Key(SDL_KEYUP, SDLK_k), Key(SDL_KEYDOWN, SDLK_LEFT)});  // beyond ASCII: dropped
   EXPECT_TRUE(input.GetKeyUp('k'));
   EXPECT_FALSE(input.GetKey('k'));
-  EXPECT_EQ(Frame({Key(SDL_KEYDOWN, SDLK_ESCAPE)}), SdlInput::AppEvent::Quit);
+  // Escape and the phone's back button open the game's pause panel; they no longer quit the app.
+  EXPECT_EQ(Frame({Key(SDL_KEYDOWN, SDLK_ESCAPE)}), SdlInput::AppEvent::None);
+  EXPECT_TRUE(input.GetKeyDown(27));
+  Frame({Key(SDL_KEYUP, SDLK_ESCAPE)});
+  EXPECT_EQ(Frame({Key(SDL_KEYDOWN, SDLK_AC_BACK)}), SdlInput::AppEvent::None);
   EXPECT_TRUE(input.GetKeyDown(27));
 }
 
