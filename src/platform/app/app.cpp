@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/frame_driver.h"
 #include "platform/app/game_window.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
@@ -50,13 +51,14 @@ class Loop {
  private:
   bool Open();
   bool PumpEvents();
-  void Frame(long frame, float delta);
+  bool Frame(long frame, float delta);
   void Resize();
 
   World& _world;
   const AppConfig& _config;
   GameWindow _window;
   SdlInput _sdlInput;
+  Input _droppedInput;  // receives the window's input while the frame driver owns it
   std::optional<ScriptedInput> _script;
   FrameStats _stats;
   bool _paused = false;
@@ -100,7 +102,8 @@ void Loop::Resize() {
 bool Loop::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    switch (_sdlInput.Handle(e, _world.input, _window.pixelSize(), _window.windowSize())) {
+    Input& target = _config.driver && _config.driver->OwnsInput() ? _droppedInput : _world.input;
+    switch (_sdlInput.Handle(e, target, _window.pixelSize(), _window.windowSize())) {
       case SdlInput::AppEvent::Quit:
         return false;
       case SdlInput::AppEvent::Pause:
@@ -119,24 +122,29 @@ bool Loop::PumpEvents() {
   return true;
 }
 
-void Loop::Frame(long frame, float delta) {
+// Returns false when the frame driver ends the run.
+bool Loop::Frame(long frame, float delta) {
   if (_script) _script->Feed(frame, _world.input);
+  _droppedInput.BeginFrame();  // empties what the window said while the driver owns the input
+  if (_config.driver) _config.driver->BeforeStep(_world, frame, delta);
   Renderer& renderer = _world.GetService<Renderer>();
   const auto start = Clock::now();
   _world.Step(delta);
+  const bool goOn = !_config.driver || _config.driver->AfterStep(_world, frame, delta);
   const auto cpuEnd = Clock::now();
   if (_config.stats) renderer.backend()->Finish();
   const auto end = Clock::now();
   _stats.cpuMs.push_back(Ms(cpuEnd - start));
   _stats.frameMs.push_back(Ms(end - start));
   _stats.drawCalls = renderer.lastFrameDrawCalls();
-  const bool last = _config.frames >= 0 && frame >= _config.frames;
+  const bool last = (_config.frames >= 0 && frame >= _config.frames) || !goOn;
   if (last && !_config.screenshot.empty()) {
     RgbImage image;
     renderer.ReadScreen(image);
     if (WritePng(_config.screenshot, image)) Log::Info("Wrote " + _config.screenshot);
   }
   _window.Swap();
+  return goOn;
 }
 
 int Loop::Run(const std::function<bool(World&)>& loadScene) {
@@ -167,7 +175,7 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
     const auto now = Clock::now();
     const float delta = _config.offscreen ? 1.0f / 60.0f : static_cast<float>(Ms(now - previous) / 1000.0);
     previous = now;
-    Frame(frame, delta);
+    if (!Frame(frame, delta)) break;
     if (!_config.offscreen && !_window.vsync()) {
       const double spent = Ms(Clock::now() - now);
       if (spent < frameBudgetMs)
@@ -175,6 +183,7 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
     }
   }
   if (_config.stats) _stats.Print();
+  if (_config.driver) _config.driver->EndRun(_world);
   _world.Quit();
   // GL objects go while the context is still current.
   _world.GetService<Renderer>().AttachBackend(nullptr);

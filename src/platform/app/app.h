@@ -7,6 +7,7 @@
 
 namespace game {
 
+class FrameDriver;
 class World;
 
 struct AppConfig {
@@ -19,6 +20,7 @@ struct AppConfig {
   bool stats = false;             // print frame-time statistics as the last line
   bool flat = false;              // lighting and shadows off
   float safeTop = 0, safeBottom = 0;  // safe-area insets, reference pixels
+  FrameDriver* driver = nullptr;      // takes part in every frame (bot, recorder, replay); not owned
 };
 
 // Runs `world` in a window until it closes or `frames` have run; `loadScene` fills the world once

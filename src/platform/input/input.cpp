@@ -37,6 +37,8 @@ void Input::BeginFrame() {
       }
     }
   }
+  // Swapped, not copied: both buffers keep their capacity, so steady frames allocate nothing.
+  _frameEvents.swap(_pending);
   _pending.clear();
 }
 
