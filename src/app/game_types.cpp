@@ -14,18 +14,15 @@
 #include "fx/rigidbody_activator.h"
 #include "fx/screen_shot.h"
 #include "fx/spawn_on_destruct.h"
-#include "level/camera_cont.h"
-#include "level/camera_manager.h"
-#include "level/look_at_cam.h"
 #include "framework/framework_types.h"
+#include "level/level_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/particles/particle_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_types.h"
 #include "platform/scene/component_type_impl.h"
 #include "save/save_types.h"
-#include "teleport/line_way.h"
-#include "teleport/teleport_check.h"
+#include "teleport/teleport_types.h"
 
 namespace game {
 
@@ -44,11 +41,6 @@ void RegisterGameTypes() {
   ComponentTypes::Register<RigidbodyActivator>("RigidbodyActivator");
   ComponentTypes::Register<ScreenShot>("ScreenShot");
   ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
-  ComponentTypes::Register<TeleportCheck>("TeleportCheck");
-  ComponentTypes::Register<CameraCont>("CameraCont");
-  ComponentTypes::Register<CameraManager>("CameraManager");
-  ComponentTypes::Register<LookAtCam>("LookAtCam");
-  ComponentTypes::Register<LineWay>("LineWay");
 }
 
 }  // namespace
@@ -62,6 +54,8 @@ void RegisterAllTypes() {
     RegisterParticleTypes();
     RegisterFrameworkTypes();
     RegisterSaveTypes();
+    RegisterLevelTypes();
+    RegisterTeleportTypes();
     RegisterGameTypes();
     return true;
   }();

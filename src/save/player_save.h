@@ -1,15 +1,21 @@
 #pragma once
-// PlayerSave: the record of the upgrades the player has equipped. The behaviour that records and
-// re-equips them comes with the store; its record types are here.
+// PlayerSave: records which upgrade of each kind the player has equipped, by the upgrades' asset
+// names, and re-equips them when the game starts. On the first run it records the player's
+// authored starting equipment.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/asset_ref.h"
 #include "platform/scene/behaviour.h"
 #include "save/save_data.h"
 #include "save/types_upgrades.h"
 
 namespace game {
+
+class Character;
+class Upgrade;
 
 class PlayerSave : public Behaviour {
  public:
@@ -28,6 +34,25 @@ class PlayerSave : public Behaviour {
 
     std::vector<SaveUpgradeData> SaveUpgrades;
   };
+
+  static inline Ref<PlayerSave> Instance;
+
+  Ref<Character> Player;
+
+  // Rebuilds the record from the player's equipped list and flags it for writing.
+  void Save();
+  // Equips every upgrade named in the record on the player, without rewriting the record. A name
+  // that matches no loaded definition is skipped with an error naming it.
+  void Load();
+  // The first loaded upgrade definition whose asset name is exactly `name`, or none.
+  static AssetRef<Upgrade> GetConfUpgrade(std::string_view name);
+
+  void Awake() override;
+  void Start() override;
+  void Fields(FieldVisitor& v) override;
+
+  // The record last obtained from the store (kept by SaveManager; valid for the run).
+  PlayerSaveData* _save = nullptr;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/prefs/prefs.h"
 #include "platform/scene/behaviour.h"
@@ -35,10 +36,15 @@ class SaveManager : public Behaviour {
     return Prefs::HasKey(KeyOf<T>());
   }
   // Deletes T's key from the store and forgets its record; the next GetSave makes a fresh one.
+  // The forgotten record stays alive for the run, because its owner may still hold it and change
+  // it in place; it is simply never written again.
   template <class T>
   void ClearSave() {
     Prefs::DeleteKey(KeyOf<T>());
-    Saves.erase(typeid(T));
+    if (auto it = Saves.find(typeid(T)); it != Saves.end()) {
+      _cleared.push_back(std::move(it->second));
+      Saves.erase(it);
+    }
   }
 
   // The store key of a record type.
@@ -61,6 +67,9 @@ class SaveManager : public Behaviour {
   bool ReadStored(const std::string& key, ISaveData& record);
   // Keeps an unreadable stored value under key + ".corrupt" so that nothing stored is destroyed.
   void KeepUnreadable(const std::string& key, const std::string& reason);
+
+  // Records taken out of Saves by ClearSave: kept, never flushed.
+  std::vector<std::unique_ptr<ISaveData>> _cleared;
 };
 
 template <class T>

@@ -3,12 +3,14 @@
 #include "platform/scene/component_type_impl.h"
 #include "save/save_manager.h"
 #include "save/save_prefs.h"
+#include "save/store_save.h"
 
 namespace game {
 
 void RegisterSaveTypes() {
   ComponentTypes::Register<SavePrefs>("SavePrefs");
   ComponentTypes::Register<SaveManager>("SaveManager");
+  ComponentTypes::Register<StoreSave>("StoreSave");
 }
 
 }  // namespace game

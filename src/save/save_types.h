@@ -3,7 +3,7 @@
 
 namespace game {
 
-// "SavePrefs" and "SaveManager"; call once at start, before content is loaded.
+// "SavePrefs", "SaveManager", "PlayerSave" and "StoreSave"; call once at start, before content is loaded.
 void RegisterSaveTypes();
 
 }  // namespace game

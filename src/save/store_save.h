@@ -1,6 +1,5 @@
 #pragma once
-// StoreSave: the record of the upgrades bought in the store. The behaviour that adds and checks
-// names comes with the store; its record type is here.
+// StoreSave: records which upgrades were bought in the store, by the upgrades' asset names.
 
 #include <string>
 #include <vector>
@@ -21,6 +20,18 @@ class StoreSave : public Behaviour {
 
     std::vector<std::string> NameCells;
   };
+
+  static inline Ref<StoreSave> Instance;
+
+  // Records the upgrade named `NameConf` as bought (once; a repeat changes nothing).
+  void AddToSave(const std::string& NameConf);
+  // True when the upgrade named `NameConf` (exactly, letter case included) is recorded as bought.
+  bool CheckSave(const std::string& NameConf);
+
+  void Awake() override;
+
+  // The record last obtained from the store (kept by SaveManager; valid for the run).
+  SaveUnlockedCells* _save = nullptr;
 };
 
 }  // namespace game

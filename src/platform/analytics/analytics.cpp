@@ -46,6 +46,10 @@ void Analytics::GameFinished(bool success, int score, std::string_view level) {
   Append("GameFinished", {{"success", success}, {"score", score}, {"level", level}});
 }
 
+void Analytics::GameFinished(bool success, float score, std::string_view level) {
+  Append("GameFinished", {{"success", success}, {"score", static_cast<double>(score)}, {"level", level}});
+}
+
 std::size_t Analytics::Deliver(AnalyticsSink& sink) {
   PrefStore& store = Prefs::Store();
   const auto& queued = store.events();

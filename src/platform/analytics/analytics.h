@@ -30,6 +30,8 @@ class Analytics {
   static void GameStarted(std::string_view level);
   // A level ended, won (`success`) or lost, with the coins gained as `score`.
   static void GameFinished(bool success, int score, std::string_view level);
+  // The same with a floating-point score, stored as a JSON number with a fraction ("score":3.0).
+  static void GameFinished(bool success, float score, std::string_view level);
 
   // Hands the queued events to `sink` and removes the ones it accepted; returns their number.
   static std::size_t Deliver(AnalyticsSink& sink);

@@ -22,6 +22,7 @@ void RegisterRenderTypes() {
     ComponentTypes::Register<Canvas>("Canvas");
     ComponentTypes::Register<UiRect>("UiRect");
     ComponentTypes::Register<Button>("Button");
+    ComponentTypes::Register<GridLayout>("GridLayout");
     return true;
   }();
   (void)once;

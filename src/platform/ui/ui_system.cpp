@@ -19,6 +19,9 @@ bool Catches(const GameObject& o) {
   return button && button->isActiveAndEnabled();
 }
 
+// Active, and not destroyed this frame: a widget destroyed in a click handler is gone at once.
+bool Shown(const GameObject& o) { return o.activeSelf() && !o.destroyPending(); }
+
 }  // namespace
 
 void Canvas::OnEnable() {
@@ -34,7 +37,8 @@ void Canvas::OnDisable() {
   _registered = false;
 }
 
-UiSystem::UiSystem(World& world) : _world(world), _fontPath(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf") {
+UiSystem::UiSystem(World& world)
+    : _world(world), _fontPath(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf") {
   world.GetService<Renderer>().AddOverlaySource(*this);
   // Before the physics steps and every Update, so a click is handled in the frame of its release.
   world.AddPhaseHook(Phase::Physics, [this] { RoutePointer(); });
@@ -81,21 +85,59 @@ void UiSystem::Layout() {
   }
 }
 
-void UiSystem::LayoutNode(GameObject& o, const Box& parent, const Box& full, float scale, float canvasHeight) {
+int GridLayout::ColumnsFor(float width) const {
+  if (columns > 0) return columns;
+  const float step = cellSize.x + spacing.x;
+  if (step <= 0) return 1;
+  // The last cell needs no spacing after it.
+  return std::max(1, static_cast<int>((width - 2 * padding.x + spacing.x) / step));
+}
+
+void GridLayout::CellBox(int index, Vec2 boxMin, Vec2 boxMax, Vec2& min, Vec2& max) const {
+  const int perRow = ColumnsFor(boxMax.x - boxMin.x);
+  const int column = index % perRow, row = index / perRow;
+  const float rowWidth = perRow * cellSize.x + (perRow - 1) * spacing.x;
+  float left = boxMin.x + padding.x;
+  if (alignment == TextAlign::Center) left = (boxMin.x + boxMax.x - rowWidth) * 0.5f;
+  if (alignment == TextAlign::Right) left = boxMax.x - padding.x - rowWidth;
+  min.x = left + column * (cellSize.x + spacing.x);
+  max.y = boxMax.y - padding.y - row * (cellSize.y + spacing.y);
+  max.x = min.x + cellSize.x;
+  min.y = max.y - cellSize.y;
+}
+
+void UiSystem::LayoutNode(GameObject& o, const Box& parent, const Box& full, float scale, float canvasHeight,
+                          const Box* cell) {
   Box mine = parent;
   if (UiRect* r = o.GetComponent<UiRect>()) {
-    const Box& p = r->ignoreSafeArea ? full : parent;
-    const Vec2 span = p.max - p.min;
-    const Vec2 aMin = p.min + r->anchorMin * span, aMax = p.min + r->anchorMax * span;
-    const Vec2 size = glm::max(aMax - aMin + r->sizeDelta, Vec2(0));
-    const Vec2 pivotPoint = aMin + (aMax - aMin) * r->pivot + r->anchoredPosition;
-    mine.min = pivotPoint - size * r->pivot;
-    mine.max = mine.min + size;
+    if (cell) {
+      mine = *cell;
+    } else {
+      const Box& p = r->ignoreSafeArea ? full : parent;
+      const Vec2 span = p.max - p.min;
+      const Vec2 aMin = p.min + r->anchorMin * span, aMax = p.min + r->anchorMax * span;
+      const Vec2 size = glm::max(aMax - aMin + r->sizeDelta, Vec2(0));
+      const Vec2 pivotPoint = aMin + (aMax - aMin) * r->pivot + r->anchoredPosition;
+      mine.min = pivotPoint - size * r->pivot;
+      mine.max = mine.min + size;
+    }
     r->_screenMin = Vec2(mine.min.x, canvasHeight - mine.max.y) * scale;
     r->_screenMax = Vec2(mine.max.x, canvasHeight - mine.min.y) * scale;
   }
-  for (std::size_t i = 0; i < o.childCount(); ++i)
-    if (o.child(i).activeSelf()) LayoutNode(o.child(i), mine, full, scale, canvasHeight);
+  const GridLayout* grid = o.GetComponent<GridLayout>();
+  int slot = 0;
+  for (std::size_t i = 0; i < o.childCount(); ++i) {
+    GameObject& child = o.child(i);
+    if (!child.activeSelf()) continue;
+    if (!grid || !child.GetComponent<UiRect>()) {
+      LayoutNode(child, mine, full, scale, canvasHeight);
+      continue;
+    }
+    if (child.destroyPending()) continue;
+    Box box;
+    grid->CellBox(slot++, mine.min, mine.max, box.min, box.max);
+    LayoutNode(child, mine, full, scale, canvasHeight, &box);
+  }
 }
 
 // ----------------------------------------------------------------------------------------- clicks
@@ -103,7 +145,7 @@ void UiSystem::LayoutNode(GameObject& o, const Box& parent, const Box& full, flo
 void UiSystem::FindTarget(GameObject& o, Vec2 pixel, UiRect*& hit) const {
   if (UiRect* r = o.GetComponent<UiRect>(); r && r->Contains(pixel) && Catches(o)) hit = r;
   for (std::size_t i = 0; i < o.childCount(); ++i)
-    if (o.child(i).activeSelf()) FindTarget(o.child(i), pixel, hit);
+    if (Shown(o.child(i))) FindTarget(o.child(i), pixel, hit);
 }
 
 bool UiSystem::IsPointerOverUi() const {
@@ -159,11 +201,12 @@ void UiSystem::CollectOverlay(UiPass& pass) {
 
 void UiSystem::DrawNode(GameObject& o, UiPass& pass, float scale) {
   if (const UiRect* r = o.GetComponent<UiRect>()) {
-    if (const Image* image = o.GetComponent<Image>(); image && image->isActiveAndEnabled()) DrawImage(*image, *r, pass, scale);
+    if (const Image* image = o.GetComponent<Image>(); image && image->isActiveAndEnabled())
+      DrawImage(*image, *r, pass, scale);
     if (const Text* text = o.GetComponent<Text>(); text && text->isActiveAndEnabled()) DrawText(*text, *r, pass, scale);
   }
   for (std::size_t i = 0; i < o.childCount(); ++i)
-    if (o.child(i).activeSelf()) DrawNode(o.child(i), pass, scale);
+    if (Shown(o.child(i))) DrawNode(o.child(i), pass, scale);
 }
 
 void UiSystem::DrawImage(const Image& image, const UiRect& rect, UiPass& pass, float scale) {
@@ -180,7 +223,8 @@ void UiSystem::DrawImage(const Image& image, const UiRect& rect, UiPass& pass, f
       uvMax = Vec2(s->uv.x + s->uv.width, 1 - s->uv.y);
     }
   }
-  if (const Button* b = image.gameObject().GetComponent<Button>(); b && b->pressed) color = Multiply(color, b->pressedTint);
+  if (const Button* b = image.gameObject().GetComponent<Button>(); b && b->pressed)
+    color = Multiply(color, b->pressedTint);
   const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
   if (fill <= 0 || color.a <= 0) return;
   const Vec2 min = rect.screenMin(), max = rect.screenMax();

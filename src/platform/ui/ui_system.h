@@ -5,7 +5,8 @@
 // Clicks: a press picks the topmost raycast target under the pointer (an enabled Image with
 // raycastTarget, or a Button); if that belongs to an interactable Button, the button is pressed
 // (its pressed look shows) and a release inside the same button calls Click(). Hidden or disabled
-// widgets neither draw nor catch presses. Routing runs at the start of the frame, after input.
+// widgets, and those destroyed this frame, neither draw nor catch presses. Routing runs at the
+// start of the frame, after input.
 
 #include <memory>
 #include <string>
@@ -53,7 +54,9 @@ class UiSystem final : public WorldService, public OverlaySource {
   };
   void RoutePointer();
   std::vector<Canvas*> SortedCanvases() const;
-  void LayoutNode(GameObject& o, const Box& parent, const Box& full, float scale, float canvasHeight);
+  // `cell`: the box a grid layout above gives this object, instead of its anchors.
+  void LayoutNode(GameObject& o, const Box& parent, const Box& full, float scale, float canvasHeight,
+                  const Box* cell = nullptr);
   void FindTarget(GameObject& o, Vec2 pixel, UiRect*& hit) const;
   void DrawNode(GameObject& o, UiPass& pass, float scale);
   void DrawImage(const class Image& image, const UiRect& rect, UiPass& pass, float scale);

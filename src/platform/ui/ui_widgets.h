@@ -16,7 +16,6 @@
 
 namespace game {
 
-
 // The root of a UI hierarchy: its reference resolution scales to the screen, matching the width or
 // the height, whichever keeps the whole reference area on screen.
 class Canvas : public Behaviour {
@@ -118,8 +117,33 @@ class Button : public Behaviour {
 
   CallbackList onClick;
   bool interactable = true;
-  bool pressed = false;  // held down by the pointer right now (the pressed look)
+  bool pressed = false;                      // held down by the pointer right now (the pressed look)
   Rgba pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the Image of the button's object while pressed
+};
+
+// A grid layout: places the UiRects of its object's active children in rows of cells, left to
+// right and top to bottom from the top of its own rectangle, in child order, overriding their
+// anchors, pivot, position and size. Children destroyed this frame take no cell, so rebuilt
+// children fill the grid at once.
+class GridLayout : public Component {
+ public:
+  void Fields(FieldVisitor& v) override {
+    v("cellSize", cellSize);
+    v("spacing", spacing);
+    v("padding", padding);
+    v("columns", columns);
+    v("alignment", alignment);
+  }
+  Vec2 cellSize{100, 100};                // reference pixels
+  Vec2 spacing{0, 0};                     // between cells, reference pixels
+  Vec2 padding{0, 0};                     // from the left (or right) and from the top edge, reference pixels
+  int columns = 0;                        // cells per row; 0: as many as fit the width (at least 1)
+  TextAlign alignment = TextAlign::Left;  // where the rows sit across the width
+
+  // Cells per row in a rectangle `width` reference pixels wide.
+  int ColumnsFor(float width) const;
+  // The rectangle of cell `index` (bottom-left min, +y up) in a parent box [boxMin, boxMax].
+  void CellBox(int index, Vec2 boxMin, Vec2 boxMax, Vec2& min, Vec2& max) const;
 };
 
 }  // namespace game

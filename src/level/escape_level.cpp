@@ -1,0 +1,37 @@
+#include "level/escape_level.h"
+
+#include <string>
+
+#include "combat/character.h"
+#include "level/level_manager.h"
+#include "level/victory_ui.h"
+#include "platform/analytics/analytics.h"
+#include "platform/physics/collider.h"
+#include "save/save_prefs.h"
+#include "teleport/teleport_ability.h"
+
+namespace game {
+
+void EscapeLevel::Fields(FieldVisitor& v) { v("victoryUi", victoryUi); }
+
+void EscapeLevel::OnTriggerEnter(Collider& other) {
+  Character* character = other.gameObject().GetComponent<Character>();
+  TeleportAbility* teleport = character ? character->GetAbility<TeleportAbility>() : nullptr;
+  if (!teleport) return;  // only the player wins
+  LevelManager* manager = LevelManager::Instance.get();
+  const int levels = manager ? static_cast<int>(manager->Levels.size()) : 0;
+  const int progress = SavePrefs::LevelsProgress();
+  SavePrefs::SetLevelsProgress(progress < levels - 1 ? progress + 1 : 0);
+  // The same level text as this level's start report: the count before this win.
+  const int won = SavePrefs::LevelsText();
+  const int gained = manager ? SavePrefs::Money() - manager->_moneyCollected : 0;
+  Analytics::GameFinished(true, static_cast<float>(gained), std::to_string(won));
+  SavePrefs::SetLevelsText(won + 1);
+  teleport->Pause = true;
+  if (victoryUi)
+    victoryUi->gameObject().SetActive(true);
+  else
+    Log::Error("EscapeLevel " + gameObject().Path() + ": no win screen (victoryUi) to show", this);
+}
+
+}  // namespace game

@@ -1,0 +1,210 @@
+#include "level/level_manager.h"
+
+#include <string>
+
+#include "combat/ability_animate.h"
+#include "combat/ability_health.h"
+#include "combat/character.h"
+#include "level/escape_level.h"
+#include "level/level.h"
+#include "level/lose_ui.h"
+#include "level/main_ui.h"
+#include "level/tutor_arrows.h"
+#include "level/victory_ui.h"
+#include "platform/analytics/analytics.h"
+#include "platform/core/log.h"
+#include "platform/scene/world.h"
+#include "save/save_prefs.h"
+#include "teleport/teleport_ability.h"
+
+namespace game {
+
+namespace {
+
+TeleportAbility* TeleportOf(const Ref<Character>& player) {
+  return player ? player->GetAbility<TeleportAbility>() : nullptr;
+}
+
+void SetActive(const Ref<GameObject>& object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+template <class T>
+void SetActive(const Ref<T>& component, bool active) {
+  if (component) component->gameObject().SetActive(active);
+}
+
+}  // namespace
+
+LevelManager::LevelManager(const LevelManager& other)
+    : Behaviour(other),
+      Player(other.Player),
+      mainUi(other.mainUi),
+      InstancePool(other.InstancePool),
+      Levels(other.Levels),
+      txtLevelize(other.txtLevelize) {}
+
+void LevelManager::Fields(FieldVisitor& v) {
+  v("Player", Player);
+  v("mainUi", mainUi);
+  v("InstancePool", InstancePool);
+  v("Levels", Levels);
+  v("txtLevelize", txtLevelize);
+}
+
+void LevelManager::Awake() {
+  if (Instance && Instance.get() != this) {
+    world()->Destroy(gameObject());
+    return;
+  }
+  Instance = this;
+  world()->DontDestroyOnLoad(gameObject());
+}
+
+void LevelManager::Start() {
+  if (Instance.get() != this) return;
+  ReloadStoredLevel();
+}
+
+int LevelManager::GetMoneyCollected() const { return SavePrefs::Money() - _moneyCollected; }
+
+// ------------------------------------------------------------------------------------ loading
+
+void LevelManager::ReloadStoredLevel() {
+  if (Levels.empty()) {
+    Log::Error("LevelManager " + gameObject().Path() + ": no levels to load (Levels is empty)", this);
+    return;
+  }
+  // A store written by a build with more levels, or edited by hand, may name a level this build
+  // lacks: play the first one and keep the stored value until the next win replaces it.
+  int id = SavePrefs::LevelsProgress();
+  if (id < 0 || id >= static_cast<int>(Levels.size())) {
+    Log::Error("LevelManager: the stored LevelsProgress " + std::to_string(id) + " names no level (there are " +
+                   std::to_string(Levels.size()) + "); loading level 0",
+               this);
+    id = 0;
+  }
+  SetLevel(id);
+  if (TeleportAbility* teleport = TeleportOf(Player)) teleport->Pause = false;
+}
+
+void LevelManager::SetLevel(int id) {
+  if (id < 0 || id >= static_cast<int>(Levels.size()) || !Levels[id]) {
+    Log::Error("LevelManager: SetLevel(" + std::to_string(id) + ") names no level template", this);
+    return;
+  }
+  StartLevel = false;
+  TeleportAbility* teleport = TeleportOf(Player);
+  if (teleport) teleport->DestroyTpHandler();
+  // Gone at the end of the frame, after the new copy exists.
+  if (Level* old = _levelHandler.get()) world()->Destroy(old->gameObject());
+  Analytics::GameStarted(std::to_string(SavePrefs::LevelsText()));
+  _levelHandler = &world()->Instantiate(*Levels[id]);
+  if (id == 0 && mainUi) SetActive(mainUi->TutorUi, true);
+  for (const Ref<Character>& ragdoll : enemyRagdolls)
+    if (ragdoll) ragdoll->gameObject().SetActive(false);
+  HideResultScreens();
+  RewireButtons();
+  _enemyKilled = 0;
+  _moneyCollected = SavePrefs::Money();
+  SpawnPlayer();
+  Level& level = *_levelHandler;
+  if (!level.EnemyParent) Log::Error("Level " + level.gameObject().name() + ": no EnemyParent set", &level);
+  enemyRest = level.EnemyParent ? level.EnemyParent->childCount() : 0;
+  if (txtLevelize) txtLevelize->text = "Level " + std::to_string(SavePrefs::LevelsText() + 1);
+}
+
+void LevelManager::HideResultScreens() {
+  if (!mainUi) {
+    Log::Error("LevelManager " + gameObject().Path() + ": no mainUi set", this);
+    return;
+  }
+  SetActive(mainUi->LoseUi, false);
+  SetActive(mainUi->WinUi, false);
+}
+
+// The old level's listeners go first: a button clicked once reloads once, however many levels were
+// played. The player is revived between the two steps.
+void LevelManager::RewireButtons() {
+  Button* next = mainUi && mainUi->WinUi ? mainUi->WinUi->NextButton.get() : nullptr;
+  Button* restart = mainUi && mainUi->LoseUi ? mainUi->LoseUi->ButtonRestart.get() : nullptr;
+  if (next) next->onClick.RemoveAllListeners();
+  if (restart) restart->onClick.RemoveAllListeners();
+  RevivePlayer();
+  // Through a handle: a manager gone before the click leaves the buttons doing nothing.
+  const Ref<LevelManager> self(this);
+  if (next)
+    next->onClick.AddListener([self] {
+      if (self) self->ReloadStoredLevel();
+    });
+  if (restart)
+    restart->onClick.AddListener([self] {
+      if (self) self->ReloadStoredLevel();
+    });
+}
+
+void LevelManager::RevivePlayer() {
+  AbilityHealth* health = Player ? Player->GetAbility<AbilityHealth>() : nullptr;
+  if (health)
+    health->Revive();
+  else
+    Log::Error("LevelManager " + gameObject().Path() + ": no Player with an AbilityHealth to revive", this);
+}
+
+void LevelManager::SpawnPlayer() {
+  Level* level = _levelHandler.get();
+  if (!level || !level->StartPoint) {
+    Log::Error("LevelManager: the current level has no StartPoint", level ? static_cast<Object*>(level) : this);
+    return;
+  }
+  const Vec3 start = level->StartPoint->position();
+  if (TeleportAbility* teleport = TeleportOf(Player)) teleport->bufferPointTp = start;
+  if (Player) Player->transform().SetPosition(start);
+}
+
+// ------------------------------------------------------------------------------- kills, loss
+
+void LevelManager::EnemyKilled() {
+  Level* level = _levelHandler.get();
+  if (!level) return;
+  _enemyKilled += 1;
+  enemyRest -= 1;
+  Transform* enemies = level->EnemyParent.get();
+  const int enemyCount = enemies ? enemies->childCount() : 0;
+  if (enemies) CollectEnemyRagdolls(*enemies);
+  if (_enemyKilled >= enemyCount) OpenExit(*level);
+  if (TutorArrows* tutor = level->Tutor.get()) tutor->SwitchArrows();
+}
+
+// Dead enemies are only deactivated, so every enemy of the level still answers here.
+void LevelManager::CollectEnemyRagdolls(Transform& enemies) {
+  enemyRagdolls.clear();
+  for (int i = 0; i < enemies.childCount(); ++i) {
+    GameObject& enemy = enemies.GetChild(i).gameObject();
+    Character* character = enemy.GetComponent<Character>();
+    AbilityAnimate* animate = character ? character->GetAbility<AbilityAnimate>() : nullptr;
+    if (!animate) {
+      Log::Error("Enemy " + enemy.Path() + " has no Character with an AbilityAnimate", &enemy);
+      continue;
+    }
+    enemyRagdolls.push_back(animate->ragdool);
+  }
+}
+
+void LevelManager::OpenExit(Level& level) {
+  VictoryUi* win = mainUi ? mainUi->WinUi.get() : nullptr;
+  if (win && win->TextStats)
+    win->TextStats->text = "Enemy: " + std::to_string(_enemyKilled) + "\nMoney: " + std::to_string(GetMoneyCollected());
+  if (level.Escape)
+    level.Escape->gameObject().SetActive(true);
+  else
+    Log::Error("Level " + level.gameObject().name() + ": no exit (Escape) to open", &level);
+}
+
+void LevelManager::LoseLvl() {
+  Analytics::GameFinished(false, static_cast<float>(GetMoneyCollected()), std::to_string(SavePrefs::LevelsText()));
+  if (TeleportAbility* teleport = TeleportOf(Player)) teleport->Pause = true;
+  if (mainUi) SetActive(mainUi->LoseUi, true);
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#pragma once
+// LevelManager: the level flow. It loads a copy of a level template, places and revives the player,
+// counts the kills, opens the exit and writes the win statistics on the last kill, shows the lose
+// screen when the player dies, points the result screens' buttons at a reload of the stored level,
+// shows the level title, and reports level starts and losses to analytics. One instance is
+// registered; a second one removes its own object.
+
+#include <vector>
+
+#include "platform/scene/behaviour.h"
+#include "platform/ui/ui_widgets.h"
+
+namespace game {
+
+class Character;
+class Level;
+class MainUi;
+
+class LevelManager : public Behaviour {
+ public:
+  LevelManager() = default;
+  // A copy holds no level of its own and no ragdoll doubles.
+  LevelManager(const LevelManager& other);
+
+  static inline Ref<LevelManager> Instance;
+
+  void Awake() override;
+  // Loads the level that the stored progress names.
+  void Start() override;
+  void Fields(FieldVisitor& v) override;
+
+  // Loads level `id` of Levels: the old copy goes at the end of the frame, the player is revived and
+  // placed on the new start point, the screens are hidden and the buttons re-pointed.
+  void SetLevel(int id);
+  // Places the player on the current level's start point.
+  void SpawnPlayer();
+  // An enemy died: counts it and, once every enemy of the level is dead, opens the exit.
+  void EnemyKilled();
+  // The player died: reports the loss, pauses the teleport and shows the lose screen.
+  void LoseLvl();
+  // Coins gained since the current level was loaded.
+  int GetMoneyCollected() const;
+  Level* GetLevelHandl() const { return _levelHandler.get(); }
+
+  Ref<Character> Player;                      // the player's character
+  Ref<MainUi> mainUi;                         // the screens
+  Ref<GameObject> InstancePool;               // parent of the player's ragdoll body
+  std::vector<Ref<Level>> Levels;             // level templates; the stored progress indexes it
+  int _enemyKilled = 0;                       // kills since the current level was loaded
+  int enemyRest = 0;                          // enemies of the current level still alive
+  Ref<Level> _levelHandler;                   // the copy of the current level
+  int _moneyCollected = 0;                    // coin balance when the current level was loaded
+  Ref<Text> txtLevelize;                      // the level title
+  std::vector<Ref<Character>> enemyRagdolls;  // ragdoll doubles of the current level's enemies
+  bool StartLevel = false;                    // set by the first marker of the level; ranged enemies wait for it
+
+ private:
+  // Both result buttons: reload whatever level the stored progress names, then resume the teleport.
+  void ReloadStoredLevel();
+  void HideResultScreens();
+  void RewireButtons();
+  void RevivePlayer();
+  void CollectEnemyRagdolls(Transform& enemies);
+  void OpenExit(Level& level);
+};
+
+}  // namespace game

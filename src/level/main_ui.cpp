@@ -1,0 +1,17 @@
+#include "level/main_ui.h"
+
+#include "level/lose_ui.h"
+#include "level/victory_ui.h"
+#include "store/store_logic.h"
+
+namespace game {
+
+void MainUi::Fields(FieldVisitor& v) {
+  v("LoseUi", LoseUi);
+  v("WinUi", WinUi);
+  v("StoreUi", StoreUi);
+  v("TutorUi", TutorUi);
+  v("GameUi", GameUi);
+}
+
+}  // namespace game

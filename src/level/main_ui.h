@@ -1,0 +1,24 @@
+#pragma once
+// MainUi: the root of the user interface, a holder of the screens and panels that the level flow,
+// the teleport and the store show and hide.
+
+#include "platform/scene/game_object.h"
+
+namespace game {
+
+class LoseUi;
+class StoreLogic;
+class VictoryUi;
+
+class MainUi : public Behaviour {
+ public:
+  void Fields(FieldVisitor& v) override;
+
+  Ref<game::LoseUi> LoseUi;  // shown on a loss, hidden at every level load
+  Ref<VictoryUi> WinUi;      // shown by the exit, hidden at every level load
+  Ref<StoreLogic> StoreUi;   // the store screen
+  Ref<GameObject> TutorUi;   // the tutorial hint: shown when the first level loads
+  Ref<GameObject> GameUi;    // the in-game panel
+};
+
+}  // namespace game

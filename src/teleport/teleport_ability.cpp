@@ -1,0 +1,170 @@
+#include "teleport/teleport_ability.h"
+
+#include "combat/ability_attack_melee.h"
+#include "combat/character.h"
+#include "level/level.h"
+#include "level/level_manager.h"
+#include "level/main_ui.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/scene/instance_pool.h"
+#include "save/save_prefs.h"
+#include "teleport/line_way.h"
+#include "teleport/money.h"
+#include "teleport/teleport_check.h"
+
+namespace game {
+
+namespace {
+constexpr float kRayLength = 10000;
+const Vec3 kReCastLift{0, 100, 0};
+}  // namespace
+
+TeleportAbility::TeleportAbility(const TeleportAbility& other)
+    : Ability<Character>(other),
+      TeleportFX(other.TeleportFX),
+      lineWay(other.lineWay),
+      MainUI(other.MainUI),
+      TimeScale(other.TimeScale),
+      RadiusRange(other.RadiusRange),
+      TpPref(other.TpPref),
+      TpOffest(other.TpOffest),
+      Pause(other.Pause) {}
+
+void TeleportAbility::Fields(FieldVisitor& v) {
+  Ability::Fields(v);
+  v("TeleportFX", TeleportFX);
+  v("lineWay", lineWay);
+  v("MainUI", MainUI);
+  v("TimeScale", TimeScale);
+  v("RadiusRange", RadiusRange);
+  v("TpPref", TpPref);
+  v("TpOffest", TpOffest);
+  v("Pause", Pause);
+}
+
+void TeleportAbility::Start() {
+  mask = LayerSet::Of({"Floor"});
+  _moneyMask = LayerSet::Of({"Money"});
+  // Missing authored parts are named once here; the routine then does without them.
+  if (!lineWay) Log::Error("TeleportAbility: no aim line (lineWay) set", this);
+  if (!TpPref) Log::Error("TeleportAbility: no marker template (TpPref) set", this);
+  if (lineWay && Unit()) lineWay->startObj = &Unit()->gameObject();
+  bufferPointTp = transform().position();
+  StartRoutine(Aim());
+}
+
+void TeleportAbility::DestroyTpHandler() {
+  // The whole marker goes, visual and trigger volume with it; the next floor hit makes a new one.
+  if (TeleportCheck* marker = _tpHandler.get()) world()->Destroy(marker->gameObject());
+  _tpHandler = nullptr;
+}
+
+Routine TeleportAbility::Aim() {
+  for (;;) {
+    if (!Pause) {
+      if (input().GetPointerHeld()) AimHeld();
+      if (input().GetPointerUp()) AimReleased();
+    }
+    co_await NextFrame();
+  }
+}
+
+void TeleportAbility::AimHeld() {
+  if (MainUI && MainUI->TutorUi) MainUI->TutorUi->SetActive(false);
+  if (lineWay) lineWay->gameObject().SetActive(true);
+  time().timeScale = TimeScale;
+  Camera* camera = Camera::main(*world());
+  if (!camera) return;
+  const Ray ray = camera->ScreenPointToRay(input().pointerPosition());
+  const auto hit = PhysicsWorld::Of(*this).Raycast(ray.origin, ray.direction, kRayLength, mask);
+  if (!hit) return;
+  if (!_tpHandler) {
+    if (!TpPref) return;
+    _tpHandler = &world()->Instantiate(*TpPref);
+    if (LevelManager* manager = LevelManager::Instance.get()) manager->StartLevel = true;
+    // _canTp keeps the last press's verdict: a new marker has no earlier place to test.
+    PlaceMarker(hit->point);
+  } else {
+    if (_tpHandler->VisualGO) _tpHandler->VisualGO->SetActive(true);
+    // The range test reads the marker where it stood before this frame's placement.
+    const Vec3 from = Unit() ? Unit()->transform().position() : transform().position();
+    _canTp = math::Distance(from, _tpHandler->transform().position()) <= RadiusRange;
+    PlaceMarker(hit->point);
+  }
+  if (lineWay) {
+    lineWay->endObj = &_tpHandler->gameObject();
+    lineWay->radius = RadiusRange;
+  }
+  IsMoneyOnPath(bufferPointTp);
+}
+
+void TeleportAbility::AimReleased() {
+  if (_canTp) {
+    BankMarkedCoins();
+    TeleportPlayer();
+  }
+  if (lineWay) lineWay->gameObject().SetActive(false);
+  if (_tpHandler && _tpHandler->VisualGO) _tpHandler->VisualGO->SetActive(false);
+  time().timeScale = 1;
+}
+
+void TeleportAbility::PlaceMarker(Vec3 hit) {
+  const Vec3 origin = hit + TpOffest + kReCastLift;
+  const Vec3 down = transform().TransformDirection(Vec3(0, -1, 0));
+  const auto floor = PhysicsWorld::Of(*this).Raycast(origin, down, kRayLength, mask);
+  if (!floor) return;
+  // The target follows the marker only while it is clear of walls; blocked, it keeps the last
+  // clear point.
+  if (_tpHandler->IsCanTeleport) bufferPointTp = floor->point;
+  _tpHandler->transform().SetPosition(floor->point);
+}
+
+void TeleportAbility::IsMoneyOnPath(Vec3 target) {
+  const Vec3 p = transform().position();
+  const float d = math::Distance(p, target);
+  const Vec3 v = target - p;
+  const float radius = 0.5f * transform().lossyScale().x;
+  PhysicsWorld& physics = PhysicsWorld::Of(*this);
+  // Each coin found leaves the layer "Money" at once, so the next cast looks past it and the loop
+  // ends once every coin on the path has been found.
+  while (const auto hit = physics.SphereCast(p, radius, v, d, _moneyMask)) {
+    Collider* collider = hit->collider.get();
+    if (!collider) break;
+    GameObject& coin = collider->gameObject();
+    if (Money* money = coin.GetComponent<Money>())
+      _moneyToAdd.push_back(money);
+    else
+      Log::Error("An object on the layer Money has no Money component: " + coin.Path(), &coin);
+    coin.SetLayer(0);
+  }
+}
+
+void TeleportAbility::BankMarkedCoins() {
+  for (const Ref<Money>& coin : _moneyToAdd) {
+    // A coin that went with its level is not there to bank.
+    if (!coin) continue;
+    SavePrefs::SetMoney(SavePrefs::Money() + 1);
+    world()->Destroy(coin->gameObject());
+  }
+  _moneyToAdd.clear();
+}
+
+void TeleportAbility::TeleportPlayer() {
+  Character* character = Unit();
+  Transform& body = character ? character->transform() : transform();
+  LevelManager* manager = LevelManager::Instance.get();
+  Level* level = manager ? manager->_levelHandler.get() : nullptr;
+  if (TeleportFX) {
+    // Under the level, so that an effect still playing goes with it.
+    Transform* parent = level ? &level->transform() : nullptr;
+    GameObject& fx = world()->GetService<InstancePool>().Spawn(*TeleportFX, parent);
+    fx.transform().SetPositionAndRotation(body.position(), body.rotation());
+  } else {
+    Log::Error("TeleportAbility: no departure effect (TeleportFX) set", this);
+  }
+  if (AbilityAttackMelee* melee = GetAbility<AbilityAttackMelee>()) melee->isCD = false;
+  body.SetPosition(bufferPointTp);
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#include "teleport/teleport_types.h"
+
+#include "platform/scene/component_type_impl.h"
+#include "teleport/line_way.h"
+#include "teleport/money.h"
+#include "teleport/teleport_ability.h"
+#include "teleport/teleport_check.h"
+
+namespace game {
+
+void RegisterTeleportTypes() {
+  ComponentTypes::Register<TeleportAbility>("TeleportAbility");
+  ComponentTypes::Register<Money>("Money");
+  ComponentTypes::Register<TeleportCheck>("TeleportCheck");
+  ComponentTypes::Register<LineWay>("LineWay");
+}
+
+}  // namespace game
