@@ -1,6 +1,7 @@
 // Registers every component type, the host's and the game's, with the content loader, so that
 // scenes and templates can name them. The game's start and the content tests call the same thing.
 
+#include "combat/combat_types.h"
 #include "fx/add_force_to.h"
 #include "fx/blocked_tint.h"
 #include "fx/color_changer.h"
@@ -22,6 +23,7 @@
 #include "platform/render/render_types.h"
 #include "platform/scene/component_type_impl.h"
 #include "save/save_types.h"
+#include "store/store_types.h"
 #include "teleport/teleport_types.h"
 
 namespace game {
@@ -54,6 +56,8 @@ void RegisterAllTypes() {
     RegisterParticleTypes();
     RegisterFrameworkTypes();
     RegisterSaveTypes();
+    RegisterStoreTypes();
+    RegisterCombatTypes();
     RegisterLevelTypes();
     RegisterTeleportTypes();
     RegisterGameTypes();

@@ -1,6 +1,7 @@
 #include "save/save_types.h"
 
 #include "platform/scene/component_type_impl.h"
+#include "save/player_save.h"
 #include "save/save_manager.h"
 #include "save/save_prefs.h"
 #include "save/store_save.h"
@@ -10,6 +11,7 @@ namespace game {
 void RegisterSaveTypes() {
   ComponentTypes::Register<SavePrefs>("SavePrefs");
   ComponentTypes::Register<SaveManager>("SaveManager");
+  ComponentTypes::Register<PlayerSave>("PlayerSave");
   ComponentTypes::Register<StoreSave>("StoreSave");
 }
 

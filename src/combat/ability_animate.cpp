@@ -1,0 +1,54 @@
+#include "combat/ability_animate.h"
+
+#include "combat/character.h"
+#include "combat/enemy_ragdool_pool.h"
+#include "combat/ragdoll.h"
+#include "level/level.h"
+#include "level/level_manager.h"
+#include "platform/anim/animator.h"
+#include "platform/scene/instance_pool.h"
+
+namespace game {
+
+void AbilityAnimate::InitRagdool() {
+  World* w = world();
+  if (!w || !Unit()->gameObject().CompareTag("Enemy")) return;
+  ObjectPool::Gun::EnemyRagdoolPool* pool = ObjectPool::Gun::EnemyRagdoolPool::Instance(*w);
+  ragdool = Ref<Character>(pool ? pool->GetCharacter() : nullptr);
+}
+
+void AbilityAnimate::ChangeAnimState(const std::string& newState) {
+  // Down the chain of spares until one has no live spare, no animation ability, or is in the state
+  // already (which also ends a chain that loops back on itself).
+  for (AbilityAnimate* a = this; a != nullptr;) {
+    if (a->_currState == newState) return;
+    Animator* controller = a->animator.get();
+    if (!controller) return;
+    controller->Play(newState);
+    a->_currState = newState;
+    Character* spare = a->ragdool.get();
+    a = spare ? spare->GetAbility<AbilityAnimate>() : nullptr;
+  }
+}
+
+void AbilityAnimate::EnableRagdool() {
+  Character& self = *Unit();
+  game::Ragdoll* original = self.Ragdoll.get();
+  World* w = world();
+  if (!original || !w) return;
+  Transform* parent = nullptr;
+  if (LevelManager* manager = LevelManager::Instance.get())
+    if (Level* level = manager->_levelHandler.get()) parent = &level->transform();
+  GameObject& body = w->GetService<InstancePool>().Spawn(original->gameObject(), parent);
+  body.transform().SetPositionAndRotation(self.transform().position(), self.transform().rotation());
+}
+
+void AbilityAnimate::Fields(FieldVisitor& v) {
+  Ability<Character>::Fields(v);
+  v("animator", animator);
+  v("Attack", Attack);
+  v("Idle", Idle);
+  v("ragdool", ragdool);
+}
+
+}  // namespace game

@@ -1,0 +1,86 @@
+#include "combat/ability_health.h"
+
+#include "combat/ability_animate.h"
+#include "combat/ability_attack_melee.h"
+#include "combat/character.h"
+#include "combat/ragdoll.h"
+#include "fx/color_changer.h"
+#include "level/level_manager.h"
+#include "platform/anim/skinned_mesh_renderer.h"
+#include "platform/scene/instance_pool.h"
+#include "store/ability_upgrade.h"
+#include "teleport/teleport_ability.h"
+
+namespace game {
+
+void AbilityHealth::Initialize() {
+  Ability<Character>::Initialize();
+  _HP = _maxHP;
+}
+
+void AbilityHealth::GiveDamage(float damage) {
+  if (_HP == 0) return;  // dead: hits change nothing
+  _HP -= damage;
+  if (game::ColorChanger* flash = ColorChanger.get()) {
+    // The same steps as the flash's own colorChange().
+    flash->itsTimetoChange = true;
+    flash->_rise = true;
+    flash->timeChange = flash->time;
+  }
+  if (_HP > 0) return;
+  _HP = 0;
+  // An enemy carries the tag, the player the teleport; exactly one of the two applies.
+  if (Unit()->gameObject().CompareTag("Enemy")) EnemyDeath();
+  if (GetAbility<TeleportAbility>()) PlayerDeath();
+}
+
+void AbilityHealth::EnemyDeath() {
+  // The kill is counted while the enemy still stands, so the count sees it as a child.
+  if (LevelManager* manager = LevelManager::Instance.get()) manager->EnemyKilled();
+  Unit()->gameObject().SetActive(false);
+  if (AbilityAnimate* animate = GetAbility<AbilityAnimate>()) animate->EnableRagdool();
+}
+
+void AbilityHealth::PlayerDeath() {
+  LevelManager* manager = LevelManager::Instance.get();
+  if (manager) manager->LoseLvl();
+  if (GameObject* visual = Visual.get()) visual->SetActive(false);
+  Character& self = *Unit();
+  game::Ragdoll* original = self.Ragdoll.get();
+  World* w = world();
+  if (!original || !w) return;
+  Transform* parent = manager && manager->InstancePool ? &manager->InstancePool->transform() : nullptr;
+  game::Ragdoll& body = w->GetService<InstancePool>().Spawn(*original, parent);
+  // Without a hero skin equipped the body keeps its template's mesh; it is placed and kept all
+  // the same, so the next revive still gives it back.
+  if (AbilityUpgrade* upgrades = GetAbility<AbilityUpgrade>())
+    if (AbilityUpgrade::UpgradeData* skin = upgrades->GetUpgrade(TypesUpgrades::Skin))
+      if (auto* hero = dynamic_cast<UpgradeHero*>(skin->Upgrade.get()))
+        if (SkinnedMeshRenderer* mesh = body.Mesh.get(); mesh && hero->HeroMesh) {
+          mesh->sharedMesh = hero->HeroMesh;
+          mesh->BindBones(body.transform());
+        }
+  body.transform().SetPosition(self.transform().position());
+  _ragdollHandler = Ref<GameObject>(&body.gameObject());
+}
+
+void AbilityHealth::Revive() {
+  if (GameObject* visual = Visual.get()) visual->SetActive(true);
+  _HP = _maxHP;
+  if (AbilityAttackMelee* melee = GetAbility<AbilityAttackMelee>()) melee->StartRoutine(melee->TimeCD(0.01f));
+  // The handle is kept: a later revive hands the same body back again, which the pool only
+  // detaches and switches off.
+  if (GameObject* body = _ragdollHandler.get())
+    if (World* w = world()) w->GetService<InstancePool>().Despawn(*body);
+}
+
+void AbilityHealth::Fields(FieldVisitor& v) {
+  Ability<Character>::Fields(v);
+  v("_HP", _HP);
+  v("_maxHP", _maxHP);
+  v("Visual", Visual);
+  v("_ragdollHandler", _ragdollHandler);
+  v("ColorChanger", ColorChanger);
+}
+
+}  // namespace game

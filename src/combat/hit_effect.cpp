@@ -1,0 +1,31 @@
+#include "combat/hit_effect.h"
+
+#include "combat/hit_object_pool.h"
+#include "platform/particles/particle_system.h"
+
+namespace game {
+
+void HitEffect::OnEnable() { StartRoutine(CheckIfAlive()); }
+
+Routine HitEffect::CheckIfAlive() {
+  // Without particles the effect never knows it has ended: it stays on and out of its pool.
+  Ref<ParticleSystem> particles(gameObject().GetComponent<ParticleSystem>());
+  if (!particles) co_return;
+  do {
+    co_await Wait(0.5f);
+  } while (particles && particles->IsAlive(true));
+  if (OnlyDeactivate) {
+    if (ObjectPool::Gun::HitObjectPool* pool = objectPool.get()) pool->ConfigureDeactivatedBullet(*this);
+    gameObject().SetActive(false);
+  } else {
+    Destroy(gameObject());
+  }
+}
+
+void HitEffect::Fields(FieldVisitor& v) {
+  v("next", next);
+  v("objectPool", objectPool);
+  v("OnlyDeactivate", OnlyDeactivate);
+}
+
+}  // namespace game
