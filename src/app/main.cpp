@@ -212,6 +212,8 @@ int RunReplay(const Options& o, const char* argv0) {
   run.scene = file->scene;
   run.frames = static_cast<long>(file->frames.size());
   run.inputScript.clear();
+  run.width = file->screenWidth;
+  run.height = file->screenHeight;
   ReplayPlayer player(*file);
   HashPrinter printer(player);
   const int code = Run(run, &printer);

@@ -149,7 +149,7 @@ AutoplayBot::View ReadView(World& world) {
   if (!std::isfinite(view.floorY)) view.floorY = view.player.y;
   Level& level = *lm->_levelHandler;
   if (level.EnemyParent)
-    for (std::size_t i = 0; i < level.EnemyParent->childCount(); ++i) {
+    for (int i = 0; i < level.EnemyParent->childCount(); ++i) {
       GameObject& e = level.EnemyParent->GetChild(i).gameObject();
       Character* c = e.GetComponent<Character>();
       if (!e.activeInHierarchy() || !c) continue;

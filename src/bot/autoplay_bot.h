@@ -38,6 +38,9 @@ class AutoplayBot : public FrameDriver {
 
   int teleports() const { return _teleports; }
 
+  // The level as the bot reads it from the screen (defined in the .cpp).
+  struct View;
+
  private:
   // One hop being performed: press, hold while the marker settles, release.
   struct Hop {
@@ -47,7 +50,6 @@ class AutoplayBot : public FrameDriver {
     int framesSinceRelease = 0;
     Vec3 from;
   };
-  struct View;
 
   void Think(World& world, const View& view);
   void Perform(World& world, const View& view);

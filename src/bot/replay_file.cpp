@@ -112,8 +112,9 @@ std::uint64_t HashRunningExecutable() {
 }
 
 std::string ReplayFile::ToText() const {
-  std::string out = fmt::format("teleport-blade-replay {}\nbuild {}\ncontent {}\nseed {}\nscene {}\n", kVersion,
-                                build, content, seed, scene.empty() ? "-" : scene);
+  std::string out = fmt::format("teleport-blade-replay {}\nbuild {}\ncontent {}\nseed {}\nscene {}\nscreen {} {}\n",
+                                kVersion, build, content, seed, scene.empty() ? "-" : scene, screenWidth,
+                                screenHeight);
   for (const auto& p : prefs)
     out += p.isInt ? fmt::format("pref int {} {}\n", Quote(p.key), p.number)
                    : fmt::format("pref str {} {}\n", Quote(p.key), Quote(p.text));
@@ -165,6 +166,10 @@ std::optional<ReplayFile> ReplayFile::Parse(std::string_view text, std::string& 
     } else if (head == "scene") {
       words >> r.scene;
       if (r.scene == "-") r.scene.clear();
+    } else if (head == "screen") {
+      if (!(words >> r.screenWidth >> r.screenHeight) || r.screenWidth < 16 || r.screenHeight < 16 ||
+          r.screenWidth > 8192 || r.screenHeight > 8192)
+        return fail("bad screen size");
     } else if (head == "pref") {
       std::string kind;
       words >> kind;

@@ -9,6 +9,7 @@
 //   content <hex>          hash of the content folder
 //   seed <n>
 //   scene <name>           "-" for the project's first scene
+//   screen <w> <h>         pixels of the screen the pointer positions refer to
 //   pref int "<key>" <n>   one line per stored value, keys and strings as JSON strings
 //   pref str "<key>" "<text>"
 //   f <delta> [<event>...] one line per frame, from frame 1; delta in real seconds (%a, exact)
@@ -38,6 +39,7 @@ struct ReplayFile {
   std::string content;
   unsigned seed = 1;
   std::string scene;  // empty: the project's first scene
+  int screenWidth = 540, screenHeight = 960;  // pixels the pointer positions refer to
   std::vector<PrefStore::Value> prefs;
   std::vector<Frame> frames;  // frames[0] is frame 1
 
