@@ -1,5 +1,5 @@
 // Animation and particle costs per frame, headless.
-//   BM_Animate30        30 humanoids playing their idle or attack clips (all 16 bones keyed)
+//   BM_Animate30/N      30 x N humanoids playing their idle or attack clips (all 16 bones keyed)
 //   BM_Particles20x200  20 looping effects holding about 200 particles each
 
 #include <benchmark/benchmark.h>
@@ -50,7 +50,7 @@ void BM_Animate30(benchmark::State& state) {
   const AnimationClip idle = MakeClip(2.0f, true, 5), attack = MakeClip(0.6f, false, 60);
   Mesh body = BuildHumanoidMesh({});
   std::vector<SkinnedMeshRenderer*> skins;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 30 * state.range(0); ++i) {
     GameObject& o = world.CreateGameObject("Character");
     o.transform().SetPosition({static_cast<float>(i % 6) * 2, 0, static_cast<float>(i / 6) * 2});
     HumanoidSkeleton().Build(o.transform());
@@ -76,7 +76,8 @@ void BM_Animate30(benchmark::State& state) {
       for (std::size_t i = 0; i < skins.size(); i += 3) skins[i]->gameObject().GetComponent<Animator>()->Play("Attack");
   }
 }
-BENCHMARK(BM_Animate30)->Unit(benchmark::kMicrosecond);
+// Arg: multiple of 30 humanoids.
+BENCHMARK(BM_Animate30)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 void BM_Particles20x200(benchmark::State& state) {
   Log::SetStderrEnabled(false);

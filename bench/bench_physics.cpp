@@ -174,7 +174,7 @@ Ragdoll BuildRagdoll(World& world, Vec3 at) {
 void BM_StepRagdolls(benchmark::State& state) {
   Level& level = SharedLevel();
   std::vector<Ragdoll> ragdolls;
-  for (int i = 0; i < 10; ++i) ragdolls.push_back(BuildRagdoll(level.world, level.RandomPoint(3)));
+  for (int i = 0; i < 10 * state.range(0); ++i) ragdolls.push_back(BuildRagdoll(level.world, level.RandomPoint(3)));
   // Falling, tumbling ragdolls cost the most: every 2 s of simulation they are stood up again.
   auto reset = [&] {
     for (Ragdoll& r : ragdolls) {
@@ -205,7 +205,8 @@ void BM_StepRagdolls(benchmark::State& state) {
   for (Ragdoll& r : ragdolls) level.world.Destroy(*r.root);
   level.world.Step(0);
 }
-BENCHMARK(BM_StepRagdolls)->Unit(benchmark::kMicrosecond);
+// Arg: multiple of 10 ragdolls.
+BENCHMARK(BM_StepRagdolls)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace game

@@ -29,15 +29,17 @@ class Ticker : public Behaviour {
   int ticks = 0;
 };
 
+// Arg: multiple of 10,000 behaviours (1, 4, 16: how the frame scales with the count).
 void BM_BehaviourUpdate(benchmark::State& state) {
   World world;
-  for (int i = 0; i < 10000; ++i) world.CreateGameObject("B").AddComponent<Empty>();
+  const int count = 10000 * static_cast<int>(state.range(0));
+  for (int i = 0; i < count; ++i) world.CreateGameObject("B").AddComponent<Empty>();
   world.Step(1 / 60.f);
   for (auto _ : state) world.Step(1 / 60.f);
-  state.counters["ns_per_behaviour"] =
-      benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_behaviour"] = benchmark::Counter(count * static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BehaviourUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BehaviourUpdate)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainVirtualCalls(benchmark::State& state) {
   World world;

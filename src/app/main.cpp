@@ -14,27 +14,48 @@
 #include "bot/state_hash.h"
 #include "app/options.h"
 #include "framework/passive_system.h"
+#include "level/level_sheet.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/app/frame_driver.h"
+#include "platform/audio/audio.h"
 #include "platform/assets/content.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/scripted_input.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/prefs/prefs.h"
-#include "platform/input/scripted_input.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/world.h"
 
 namespace game {
 
 namespace {
 
+// A window plays through the sound device; headless and off-screen runs are silent, or record
+// what they mix when --audio-out names a file.
+void StartAudio(World& world, const Options& options) {
+  Audio& audio = world.GetService<Audio>();
+  if (!options.audioOut.empty())
+    audio.StartRecording();
+  else if (options.mode == Options::Mode::Window)
+    audio.OpenDevice();
+  else
+    audio.TurnOff(options.mode == Options::Mode::Headless ? "headless run" : "off-screen run");
+}
+
+// Writes the recording of --audio-out; false when it could not be written.
+bool FinishAudio(World& world, const Options& options) {
+  return options.audioOut.empty() || world.GetService<Audio>().WriteRecording(options.audioOut);
+}
 
 int RunHeadless(const Options& options, FrameDriver* driver) {
   World world;
+  world.GetService<Renderer>().settings.headless = true;
   PassiveSystem::Install(world);
   CommitPrefsEachFrame(world);
+  StartAudio(world, options);
   if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
   if (!options.inputScript.empty()) {
@@ -58,7 +79,7 @@ int RunHeadless(const Options& options, FrameDriver* driver) {
               world.time.time, world.rootCount());
   if (driver) driver->EndRun(world);
   world.Quit();
-  return 0;
+  return FinishAudio(world, options) ? 0 : 1;
 }
 
 // Prints the state hash as the run's last line once the run ends.
@@ -82,7 +103,9 @@ class HashPrinter : public FrameDriver {
 bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   const auto assetsDir = FindAssetsDir(argv0, options.assetsDir);
   if (assetsDir.empty()) {
-    std::fprintf(stderr, "game: no content folder found (looked beside the executable and in the source tree); use --assets DIR\n");
+    std::fprintf(
+        stderr,
+        "game: no content folder found (looked beside the executable and in the source tree); use --assets DIR\n");
     exitCode = 1;
     return false;
   }
@@ -96,6 +119,10 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   }
   // A broken asset is logged and left out; only the first scene failing stops the game.
   LoadContent(assetsDir);
+  if (!options.levelSheet.empty()) {
+    exitCode = WriteLevelSheet(options.levelSheet, Assets::Get());
+    return false;
+  }
   SetDataFolder(ResolveDataFolder(options.dataDir));
   OpenGamePrefs(options.dataDir);
   return true;
@@ -113,12 +140,18 @@ int RunWindow(const Options& o, FrameDriver* driver) {
   config.inputScript = o.inputScript;
   config.stats = o.stats;
   config.flat = o.flat;
+  config.renderScale = o.renderScale;
+  config.autoRenderScale = o.renderScaleMode == Options::RenderScale::Auto ||
+                           (o.renderScaleMode == Options::RenderScale::Default && !config.offscreen);
   config.safeTop = o.safeTop;
   config.safeBottom = o.safeBottom;
   World world;
   PassiveSystem::Install(world);
   CommitPrefsEachFrame(world);
-  return RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
+  StartAudio(world, o);
+  const int exitCode = RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
+  if (!FinishAudio(world, o) && exitCode == 0) return 1;
+  return exitCode;
 }
 
 int Run(const Options& o, FrameDriver* driver) {
@@ -252,6 +285,14 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
+  }
+  if (!CheckOptionFiles(*options, error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return 2;
+  }
+  if (!options->audioOut.empty() && options->mode == Options::Mode::Window) {
+    std::fprintf(stderr, "game: --audio-out records headless or off-screen runs; add --headless or --offscreen\n");
+    return 2;
   }
   RegisterAllTypes();
   Random::Shared().Seed(options->seed);

@@ -1,8 +1,12 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <limits>
 
 namespace game {
 namespace {
@@ -19,11 +23,12 @@ bool ParseLong(const std::string& s, long& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// A finite number ("inf" and "nan" are not insets).
 bool ParseFloat(const std::string& s, float& out) {
   try {
     std::size_t used = 0;
     out = std::stof(s, &used);
-    return used == s.size();
+    return used == s.size() && std::isfinite(out);
   } catch (...) {
     return false;
   }
@@ -54,9 +59,15 @@ bool ParseLevelRange(const std::string& v, Options& o) {
 const std::vector<OptionSpec>& Specs() {
   static const std::vector<OptionSpec> specs = {
       {"--headless", nullptr, "run without a window or rendering (fixed 1/60 s frames)",
-       [](Options& o, const std::string&) { o.mode = Options::Mode::Headless; return true; }},
+       [](Options& o, const std::string&) {
+         o.mode = Options::Mode::Headless;
+         return true;
+       }},
       {"--offscreen", nullptr, "render without a display (SDL offscreen driver), for tests and screenshots",
-       [](Options& o, const std::string&) { o.mode = Options::Mode::Offscreen; return true; }},
+       [](Options& o, const std::string&) {
+         o.mode = Options::Mode::Offscreen;
+         return true;
+       }},
       {"--frames", "N", "run N frames, then quit (headless default: 600)",
        [](Options& o, const std::string& v) { return ParseLong(v, o.frames) && o.frames >= 0; }},
       {"--size", "WxH", "window or off-screen size in pixels (default 540x960)",
@@ -70,25 +81,74 @@ const std::vector<OptionSpec>& Specs() {
          return true;
        }},
       {"--fullscreen", nullptr, "open the window full screen",
-       [](Options& o, const std::string&) { o.fullscreen = true; return true; }},
+       [](Options& o, const std::string&) {
+         o.fullscreen = true;
+         return true;
+       }},
       {"--screenshot", "FILE", "write a PNG of the last frame",
-       [](Options& o, const std::string& v) { o.screenshot = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.screenshot = v;
+         return !v.empty();
+       }},
       {"--input", "FILE", "play scripted pointer and key events (see scripted_input.h)",
-       [](Options& o, const std::string& v) { o.inputScript = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.inputScript = v;
+         return !v.empty();
+       }},
       {"--data-dir", "DIR", "folder of the preference store (default $XDG_DATA_HOME/teleport-blade)",
-       [](Options& o, const std::string& v) { o.dataDir = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.dataDir = v;
+         return !v.empty();
+       }},
       {"--assets", "DIR", "content folder to load instead of the built-in one",
-       [](Options& o, const std::string& v) { o.assetsDir = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.assetsDir = v;
+         return !v.empty();
+       }},
       {"--scene", "NAME", "scene to start with instead of the project's first scene",
-       [](Options& o, const std::string& v) { o.scene = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.scene = v;
+         // A name of scenes/, not a path: "demo", never "scenes/demo.json" or "../elsewhere".
+         return !v.empty() && v.find_first_of("/\\") == std::string::npos && v != "." && v != ".." &&
+                !v.ends_with(".json");
+       }},
+      {"--audio-out", "FILE", "write a WAV of the sound mixed in a headless or off-screen run",
+       [](Options& o, const std::string& v) { o.audioOut = v; return !v.empty(); }},
       {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
-       [](Options& o, const std::string&) { o.checkContent = true; return true; }},
+       [](Options& o, const std::string&) {
+         o.checkContent = true;
+         return true;
+       }},
+      {"--level-sheet", "FILE", "draw every level from above into one labelled PNG grid and exit",
+       [](Options& o, const std::string& v) {
+         o.levelSheet = v;
+         return !v.empty();
+       }},
       {"--print-analytics", nullptr, "print the queued analytics events as JSON lines and exit",
-       [](Options& o, const std::string&) { o.printAnalytics = true; return true; }},
+       [](Options& o, const std::string&) {
+         o.printAnalytics = true;
+         return true;
+       }},
       {"--stats", nullptr, "print frame-time statistics as the last line",
-       [](Options& o, const std::string&) { o.stats = true; return true; }},
+       [](Options& o, const std::string&) {
+         o.stats = true;
+         return true;
+       }},
       {"--flat", nullptr, "render without lighting and shadows",
-       [](Options& o, const std::string&) { o.flat = true; return true; }},
+       [](Options& o, const std::string&) {
+         o.flat = true;
+         return true;
+       }},
+      {"--render-scale", "F", "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
+       "frame times; default: auto in a window, 1 off-screen",
+       [](Options& o, const std::string& v) {
+         if (v == "auto") {
+           o.renderScaleMode = Options::RenderScale::Auto;
+           return true;
+         }
+         o.renderScaleMode = Options::RenderScale::Fixed;
+         return ParseFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.0f;
+       }},
       {"--safe-area", "T,B", "safe-area insets at the top and bottom, in reference pixels",
        [](Options& o, const std::string& v) {
          const auto c = v.find(',');
@@ -98,7 +158,8 @@ const std::vector<OptionSpec>& Specs() {
       {"--seed", "N", "seed of the random generator (default 1)",
        [](Options& o, const std::string& v) {
          long s;
-         if (!ParseLong(v, s) || s < 0) return false;
+         if (!ParseLong(v, s) || s < 0 || s > static_cast<long>(std::numeric_limits<std::uint32_t>::max()))
+           return false;
          o.seed = static_cast<unsigned>(s);
          return true;
        }},
@@ -113,7 +174,10 @@ const std::vector<OptionSpec>& Specs() {
       {"--replay", "FILE", "play a recorded run back (its own store state, not the player's)",
        [](Options& o, const std::string& v) { o.replayFile = v; return !v.empty(); }},
       {"--help", nullptr, "show this help",
-       [](Options& o, const std::string&) { o.help = true; return true; }},
+       [](Options& o, const std::string&) {
+         o.help = true;
+         return true;
+       }},
   };
   return specs;
 }
@@ -164,7 +228,30 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     error = "--levels plays many runs; it cannot be recorded or replayed";
     return std::nullopt;
   }
+  if (o.mode == Options::Mode::Headless && !o.screenshot.empty()) {
+    error = "--screenshot needs rendering, which --headless leaves out (use --offscreen)";
+    return std::nullopt;
+  }
   return o;
+}
+
+bool CheckOptionFiles(const Options& o, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!o.inputScript.empty() && !fs::is_regular_file(o.inputScript, ec)) {
+    error = fs::exists(o.inputScript, ec) ? "--input " + o.inputScript + " is not a file"
+                                          : "--input " + o.inputScript + ": no such file";
+    return false;
+  }
+  if (!o.dataDir.empty() && fs::exists(o.dataDir, ec) && !fs::is_directory(o.dataDir, ec)) {
+    error = "--data-dir " + o.dataDir + " is not a folder";
+    return false;
+  }
+  if (!o.assetsDir.empty() && !fs::is_directory(o.assetsDir, ec)) {
+    error = "--assets " + o.assetsDir + " is not a folder";
+    return false;
+  }
+  return true;
 }
 
 std::string UsageText() {

@@ -10,18 +10,25 @@ namespace game {
 struct Options {
   enum class Mode { Window, Headless, Offscreen };
   Mode mode = Mode::Window;
-  long frames = -1;              // -1: run until quit
-  int width = 540, height = 960; // window or off-screen size in pixels
+  long frames = -1;               // -1: run until quit
+  int width = 540, height = 960;  // window or off-screen size in pixels
   bool fullscreen = false;
-  std::string screenshot;        // PNG of the last frame
-  std::string inputScript;       // scripted pointer and key events
-  std::string dataDir;           // folder of prefs.db; empty: the user's data folder
-  std::string assetsDir;         // content folder; empty: beside the executable or the source tree
-  std::string scene;             // scene to start with; empty: the project's first scene
+  std::string screenshot;   // PNG of the last frame
+  std::string inputScript;  // scripted pointer and key events
+  std::string dataDir;      // folder of prefs.db; empty: the user's data folder
+  std::string assetsDir;    // content folder; empty: beside the executable or the source tree
+  std::string scene;        // scene to start with; empty: the project's first scene
+  std::string audioOut;          // WAV of everything mixed (headless and off-screen runs); empty: none
   bool checkContent = false;
+  std::string levelSheet;        // PNG of every level from above; empty: play
   bool printAnalytics = false;
   bool stats = false;
   bool flat = false;
+  // 3D resolution as a fraction of the screen's: chosen and adjusted from the frame times (Auto),
+  // or fixed. Default: Auto in a window, fixed at 1 off-screen, where runs must repeat exactly.
+  enum class RenderScale { Default, Fixed, Auto };
+  RenderScale renderScaleMode = RenderScale::Default;
+  float renderScale = 1;
   float safeTop = 0, safeBottom = 0;  // safe-area insets in reference pixels
   unsigned seed = 1;
   bool autoplay = false;          // the bot plays, through pointer events only
@@ -35,6 +42,9 @@ struct Options {
 
 // Parses argv; on a bad option returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// Checks what the options name on disk: --input is a file, --data-dir (when it exists) and
+// --assets are folders. False with `error` set otherwise; the game then exits with code 2.
+bool CheckOptionFiles(const Options& options, std::string& error);
 std::string UsageText();
 
 }  // namespace game

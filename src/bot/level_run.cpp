@@ -9,7 +9,9 @@
 #include "framework/passive_system.h"
 #include "level/level_manager.h"
 #include "platform/assets/content.h"
+#include "platform/audio/audio.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/world.h"
 #include "save/save_prefs.h"
 #include "teleport/teleport_ability.h"
@@ -19,12 +21,19 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
+// A world as `game --headless` runs it: nothing drawn, nothing heard.
+void MakeHeadless(World& world) {
+  world.GetService<Renderer>().settings.headless = true;
+  world.GetService<Audio>().TurnOff("level table");
+  PassiveSystem::Install(world);
+}
+
 // Number of levels the scene's level manager lists, or -1 when the scene does not load.
 int CountLevels(const std::string& scene) {
   auto store = PrefStore::OpenInMemory();
   PrefsInstallScope installed(*store);
   World world;
-  PassiveSystem::Install(world);
+  MakeHeadless(world);
   if (!LoadFirstScene(world, scene)) return -1;
   world.Step(kFrameSeconds);
   LevelManager* lm = LevelManager::Instance.get();
@@ -41,7 +50,7 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
   Prefs::SetInt(SavePrefs::kLevelsProgressKey, level - 1);
   Prefs::SetInt(SavePrefs::kLevelsTextKey, level - 1);
   World world;
-  PassiveSystem::Install(world);
+  MakeHeadless(world);
   if (!LoadFirstScene(world, config.scene)) return r;
   AutoplayBot bot(AutoplayBot::Mode::OneLevel);
   int startMoney = -1;

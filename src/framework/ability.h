@@ -10,11 +10,13 @@
 // ability, Destroy names the hook: destroy objects with game::Destroy(...).
 
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "framework/i_ability.h"
 #include "framework/internal_list_extensions.h"
 #include "platform/core/log.h"
+#include "platform/scene/lifecycle_behaviour.h"
 #include "platform/scene/lifecycle_manager.h"
 #include "platform/scene/world.h"
 
@@ -121,6 +123,10 @@ class Ability : public Behaviour, public IAbility<U>, public ILifecycleObject {
   void OnEnable() final { HandleEnabled(); }
   void OnDisable() final { HandleDisabled(); }
   void OnDestroy() final {
+    // When the unit goes with this ability, the unit disposes all its abilities in its own order
+    // first: an ability torn down on its own before the unit would be disposed a second time by
+    // the unit, whatever order the host tears components and children down in.
+    if (isLifetimeInitialized) DisposeWithGoingUnit();
     if (isLifetimeInitialized) {
       FireDisposedEvent();
       Dispose();
@@ -139,6 +145,13 @@ class Ability : public Behaviour, public IAbility<U>, public ILifecycleObject {
       : IAbilityBase(), Behaviour(other), IAbility<U>(), ILifecycleObject(), deactivators(other.deactivators) {}
 
  private:
+  void DisposeWithGoingUnit() {
+    if constexpr (std::is_base_of_v<LifecycleBehaviour, U>) {
+      U* owner = unit.get();
+      if (owner && owner->IsInitialized() && owner->gameObject().destroyPending()) owner->RunReleaseStep();
+    }
+  }
+
   LifecycleManager* Manager() const {
     World* w = world();
     return w ? &w->GetService<LifecycleManager>() : nullptr;

@@ -1,8 +1,10 @@
 #include "fx/screen_shot.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +18,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/image_codec.h"
 #include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
 
 namespace game {
 namespace fs = std::filesystem;
@@ -24,10 +27,14 @@ namespace {
 
 const char* Extension(ScreenShot::Format f) {
   switch (f) {
-    case ScreenShot::Format::RAW: return "raw";
-    case ScreenShot::Format::JPG: return "jpg";
-    case ScreenShot::Format::PNG: return "png";
-    case ScreenShot::Format::PPM: return "ppm";
+    case ScreenShot::Format::RAW:
+      return "raw";
+    case ScreenShot::Format::JPG:
+      return "jpg";
+    case ScreenShot::Format::PNG:
+      return "png";
+    case ScreenShot::Format::PPM:
+      return "ppm";
   }
   return "ppm";
 }
@@ -39,6 +46,8 @@ bool MatchesPattern(const std::string& name, int width, int height, const char* 
   return name.size() >= prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+
+constexpr const char* kPartSuffix = ".part";
 
 // Writes all of `bytes`; false on any error.
 bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -63,18 +72,23 @@ struct ScreenShot::Writer {
   std::atomic<bool> done{false};
 
   void Run() {
-    // O_EXCL: a capture never replaces a file, even one that appeared since it was named.
-    const int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The picture is written under a temporary name and linked to its own name when complete: a
+    // kill mid-write leaves only a ".part" file, which the next run removes. O_EXCL and link()
+    // never replace a file, even one that appeared since the name was chosen.
+    const std::string partial = filename + kPartSuffix;
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     bool ok = fd >= 0;
     const int openError = errno;
     if (ok) {
-      ok = WriteAll(fd, fileHeader) && WriteAll(fd, fileData);
-      const int writeError = errno;
+      ok = WriteAll(fd, fileHeader) && WriteAll(fd, fileData) && ::fsync(fd) == 0;
+      int writeError = errno;
       ok = ::close(fd) == 0 && ok;
-      if (!ok) {
-        Log::Error("Could not write screenshot " + filename + ": " + std::strerror(writeError));
-        ::unlink(filename.c_str());  // no half-written picture is left behind
+      if (ok && ::link(partial.c_str(), filename.c_str()) != 0) {
+        ok = false;
+        writeError = errno;
       }
+      if (!ok) Log::Error("Could not write screenshot " + filename + ": " + std::strerror(writeError));
+      ::unlink(partial.c_str());
     } else {
       Log::Error("Could not write screenshot " + filename + ": " + std::strerror(openError));
     }
@@ -125,8 +139,32 @@ void ScreenShot::SetUpFolder(int width, int height) {
   if (ec) Log::Error("Could not create the screenshot folder " + folder + ": " + ec.message());
   counter = 0;
   const char* ext = Extension(format);
-  for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.is_regular_file(ec) && MatchesPattern(entry.path().filename().string(), width, height, ext)) ++counter;
+  std::vector<fs::path> leftovers;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("screen_") && name.ends_with(kPartSuffix)) leftovers.push_back(entry.path());
+    if (entry.is_regular_file(ec) && MatchesPattern(name, width, height, ext)) ++counter;
+  }
+  // Pictures a killed run did not finish.
+  for (const fs::path& p : leftovers) fs::remove(p, ec);
+}
+
+bool ScreenShot::MayWrite(std::size_t bytes) {
+  std::string why;
+  const std::uint64_t budget = static_cast<std::uint64_t>(std::max(diskBudgetMB, 0)) << 20;
+  struct statvfs disk {};
+  if (_bytesWritten + bytes > budget) {
+    why = fmt::format("this run's pictures would pass the budget of {} MB", std::max(diskBudgetMB, 0));
+  } else if (::statvfs(folder.c_str(), &disk) == 0 &&
+             static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize <
+                 (static_cast<std::uint64_t>(std::max(minFreeDiskMB, 0)) << 20) + bytes) {
+    why = fmt::format("the disk has less than {} MB free", std::max(minFreeDiskMB, 0));
+  } else {
+    return true;
+  }
+  if (!_refusalLogged) Log::Error("Screenshots stopped: " + why + "; nothing more is captured this run");
+  _refusalLogged = true;
+  return false;
 }
 
 std::string ScreenShot::uniqueFilename(int width, int height) {
@@ -146,8 +184,18 @@ void ScreenShot::Update() {
   captureScreenshot = captureScreenshot || input().GetKeyDown('k');
   captureVideo = input().GetKey('v');
   if (!captureScreenshot && !captureVideo) return;
+  if (world()->GetService<Renderer>().settings.headless) {
+    if (!_refusalLogged) Log::Info("Screenshots: nothing is rendered headless, so no picture is written");
+    _refusalLogged = true;
+    captureScreenshot = false;
+    return;
+  }
+  if (_refusalLogged && captureScreenshot) return void(captureScreenshot = false);
+  if (_refusalLogged) return;
   auto job = std::make_shared<Writer>();
   captureScreenshot = false;
+  captureWidth = std::clamp(captureWidth, 1, kMaxCaptureSide);
+  captureHeight = std::clamp(captureHeight, 1, kMaxCaptureSide);
   GameObject* hidden = hideSceneItem.get();
   if (hidden) hidden->SetActive(false);
   if (!renderTexture) {
@@ -169,9 +217,15 @@ void ScreenShot::Update() {
   const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
   job->filename = uniqueFilename(w, h);
   switch (format) {
-    case Format::PNG: job->fileData = EncodePng(image); break;
-    case Format::JPG: job->fileData = EncodeJpeg(image); break;
-    case Format::RAW: job->fileData = image.pixels; break;
+    case Format::PNG:
+      job->fileData = EncodePng(image);
+      break;
+    case Format::JPG:
+      job->fileData = EncodeJpeg(image);
+      break;
+    case Format::RAW:
+      job->fileData = image.pixels;
+      break;
     default: {
       const std::string header = fmt::format("P6\n{0} {1}\n255\n", w, h);
       job->fileHeader.assign(header.begin(), header.end());
@@ -179,6 +233,13 @@ void ScreenShot::Update() {
     }
   }
   screenShot = std::move(image.pixels);
+  if (folder.empty()) SetUpFolder(w, h);
+  if (!MayWrite(job->fileHeader.size() + job->fileData.size())) {
+    --counter;  // the name stays free for the next run
+    if (hidden) hidden->SetActive(true);
+    return;
+  }
+  _bytesWritten += job->fileHeader.size() + job->fileData.size();
   // Finished writers are joined here, so threads never pile up while "v" is held.
   std::erase_if(_writers, [](const std::shared_ptr<Writer>& wr) {
     if (!wr->done) return false;

@@ -1,7 +1,10 @@
 #pragma once
 // Screenshot tool: on "k" (or CaptureScreenshot()) renders this object's camera into an off-screen
 // image and writes it as PNG, JPEG, raw RGB or PPM on a background thread; holding "v" captures
-// every frame. Files are numbered and never replace an existing file.
+// every frame. Files are numbered and never replace an existing file. Each is written under a
+// temporary name and takes its own name only when complete, so a killed run leaves no truncated
+// picture. Captures stop, with one log line, once this run's pictures pass `diskBudgetMB` or the
+// disk has less than `minFreeDiskMB` left. A headless run renders nothing and captures nothing.
 
 #include <cstdint>
 #include <memory>
@@ -51,18 +54,29 @@ class ScreenShot : public Behaviour {
   int counter = 0;
   bool captureScreenshot = false;
   bool captureVideo = false;
+  int diskBudgetMB = 1024;  // pictures this run may write in all
+  int minFreeDiskMB = 512;  // captures stop when the disk has less free space
+  // The largest capture side in pixels; larger authored sizes are clamped to it.
+  static constexpr int kMaxCaptureSide = 8192;
+  // Bytes of the pictures started this run.
+  std::uint64_t bytesWritten() const { return _bytesWritten; }
 
  private:
   struct Writer;
   void SetUpFolder(int width, int height);
+  // False, logging why once until the keys are let go, when a capture of `bytes` may not be written.
+  bool MayWrite(std::size_t bytes);
+  std::uint64_t _bytesWritten = 0;
+  bool _refusalLogged = false;
   std::vector<std::shared_ptr<Writer>> _writers;
 };
 
 template <>
 struct EnumNames<ScreenShot::Format> {
-  static constexpr std::pair<ScreenShot::Format, const char*> values[] = {
-      {ScreenShot::Format::RAW, "RAW"}, {ScreenShot::Format::JPG, "JPG"}, {ScreenShot::Format::PNG, "PNG"},
-      {ScreenShot::Format::PPM, "PPM"}};
+  static constexpr std::pair<ScreenShot::Format, const char*> values[] = {{ScreenShot::Format::RAW, "RAW"},
+                                                                          {ScreenShot::Format::JPG, "JPG"},
+                                                                          {ScreenShot::Format::PNG, "PNG"},
+                                                                          {ScreenShot::Format::PPM, "PPM"}};
 };
 
 }  // namespace game

@@ -17,9 +17,9 @@ class CameraCont : public Behaviour {
   }
 
   Ref<Transform> CharacterTransform;
-  float Distance = 5;       // how far behind the followed point, along the camera's view
-  Vec3 offset{0, 0, 0};     // added to the followed position before stepping back
-  float smoothSpeed = 5;    // fraction of the remaining way covered per second of game time
+  float Distance = 5;     // how far behind the followed point, along the camera's view
+  Vec3 offset{0, 0, 0};   // added to the followed position before stepping back
+  float smoothSpeed = 5;  // fraction of the remaining way covered per second of game time
 };
 
 }  // namespace game

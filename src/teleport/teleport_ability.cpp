@@ -17,6 +17,9 @@ namespace game {
 
 namespace {
 constexpr float kRayLength = 10000;
+// Game seconds a departure effect plays before it goes back to the pool; longer than any of the
+// effects' particles live.
+constexpr float kDepartureSeconds = 2;
 const Vec3 kReCastLift{0, 100, 0};
 }  // namespace
 
@@ -158,8 +161,10 @@ void TeleportAbility::TeleportPlayer() {
   if (TeleportFX) {
     // Under the level, so that an effect still playing goes with it.
     Transform* parent = level ? &level->transform() : nullptr;
-    GameObject& fx = world()->GetService<InstancePool>().Spawn(*TeleportFX, parent);
+    InstancePool& pool = world()->GetService<InstancePool>();
+    GameObject& fx = pool.Spawn(*TeleportFX, parent);
     fx.transform().SetPositionAndRotation(body.position(), body.rotation());
+    pool.Despawn(fx, kDepartureSeconds);
   } else {
     Log::Error("TeleportAbility: no departure effect (TeleportFX) set", this);
   }

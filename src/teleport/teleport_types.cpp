@@ -2,6 +2,7 @@
 
 #include "platform/scene/component_type_impl.h"
 #include "teleport/line_way.h"
+#include "teleport/marker_tint.h"
 #include "teleport/money.h"
 #include "teleport/teleport_ability.h"
 #include "teleport/teleport_check.h"
@@ -13,6 +14,7 @@ void RegisterTeleportTypes() {
   ComponentTypes::Register<Money>("Money");
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");
   ComponentTypes::Register<LineWay>("LineWay");
+  ComponentTypes::Register<MarkerTint>("MarkerTint");
 }
 
 }  // namespace game

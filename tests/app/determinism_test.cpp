@@ -12,6 +12,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/input/scripted_input.h"
 #include "platform/scene/world.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game {
@@ -58,9 +59,9 @@ std::vector<std::uint64_t> RunScene(const char* scene, int frames) {
 TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
   test::TestWorld silence;  // captures the log of both runs
   // The script presses "k": the demo's screenshot tool writes below the data folder.
-  const std::filesystem::path data = std::filesystem::path(GAME_BINARY_DIR) / "determinism-data";
+  const test::TempFolder data;
   const std::filesystem::path oldData = DataFolder();
-  SetDataFolder(data);
+  SetDataFolder(data.path);
   RegisterAllTypes();
   ASSERT_TRUE(LoadContent(FindAssetsDir({}, GAME_SOURCE_ASSETS_DIR)));
   for (const char* scene : {"anim_demo", "demo"}) {
@@ -71,7 +72,6 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
     EXPECT_NE(first.front(), first.back()) << scene << ": things move, so the hash sees them";
   }
   SetDataFolder(oldData);
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

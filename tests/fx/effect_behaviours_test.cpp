@@ -16,6 +16,14 @@ using test::TestWorld;
 struct ChangeCase {
   int items, start, direction, expected;
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.items << " items, from " << c.start << " by " << c.direction << ": " << c.expected;
+}
+std::string ChangeCaseName(const testing::TestParamInfo<ChangeCase>& info) {
+  const ChangeCase& c = info.param;
+  const std::string by = c.direction < 0 ? "Back" + std::to_string(-c.direction) : "On" + std::to_string(c.direction);
+  return std::to_string(c.items) + "Items_From" + std::to_string(c.start) + "_" + by;
+}
 
 class SimpleItemChangerWrap : public testing::TestWithParam<ChangeCase> {};
 
@@ -41,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Fx, SimpleItemChangerWrap,
                          testing::Values(ChangeCase{4, 0, 1, 1}, ChangeCase{4, 3, 1, 0}, ChangeCase{4, 0, -1, 3},
                                          ChangeCase{4, 2, 3, 0},   // overshoots by more than one: first
                                          ChangeCase{4, 1, -3, 3},  // undershoots by more than one: last
-                                         ChangeCase{1, 0, 1, 0}));
+                                         ChangeCase{1, 0, 1, 0}),
+                         ChangeCaseName);
 
 TEST(SpawnOnDestruct, SpawnsOneCopyWhereItWasExceptWhileQuitting) {
   auto fx = GameObject::CreateDetached("Splash");

@@ -9,13 +9,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/temp_folder.h"
+
 namespace {
 namespace fs = std::filesystem;
 
 TEST(ScreenShotInGame, ScriptedKeyKWritesAPpmOfTheDemo) {
-  const fs::path dir = fs::path(GAME_BINARY_DIR) / "screenshot-game-test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const game::test::TempFolder tmp;
+  const fs::path dir = tmp.path;
   std::ofstream(dir / "input.txt") << "# press k in frame 20\n20 key k\n";
   const std::string command = std::string(GAME_BINARY_DIR) + "/game --offscreen --scene demo --frames 30 --input " +
                               (dir / "input.txt").string() + " --data-dir " + (dir / "data").string() + " 2> " +
@@ -34,7 +35,6 @@ TEST(ScreenShotInGame, ScriptedKeyKWritesAPpmOfTheDemo) {
     brightest = std::max(brightest, v);
   }
   EXPECT_GT(brightest - darkest, 60);
-  fs::remove_all(dir);
 }
 
 }  // namespace

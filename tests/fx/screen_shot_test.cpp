@@ -1,16 +1,19 @@
 // The screenshot tool: file names and numbering, file contents by format, background writes that
 // finish at quit, and files that are never replaced.
 
+#include "fx/screen_shot.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "fx/screen_shot.h"
 #include "platform/core/app_paths.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game {
@@ -27,16 +30,10 @@ void Touch(const fs::path& p, const std::string& text = "old") { std::ofstream(p
 class ScreenShotTest : public testing::Test {
  protected:
   void SetUp() override {
-    _data = fs::path(GAME_BINARY_DIR) / "screenshot-test" / testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(_data);
-    fs::create_directories(_data);
     _oldData = DataFolder();
     SetDataFolder(_data);
   }
-  void TearDown() override {
-    SetDataFolder(_oldData);
-    fs::remove_all(_data);
-  }
+  void TearDown() override { SetDataFolder(_oldData); }
   ScreenShot& Tool(int w = 64, int h = 32) {
     GameObject& cam = t.world.CreateGameObject("Main Camera");
     cam.AddComponent<Camera>();
@@ -53,7 +50,9 @@ class ScreenShotTest : public testing::Test {
   }
   fs::path Shots() const { return _data / "screenshots"; }
 
-  fs::path _data, _oldData;
+  test::TempFolder _tmp;
+  const fs::path _data = _tmp.path;
+  fs::path _oldData;
   test::TestWorld t;
 };
 
@@ -153,6 +152,69 @@ TEST_F(ScreenShotTest, WithoutOptimizingTheTargetFollowsTheSizeOfEachCapture) {
   s.FinishWrites();
   EXPECT_EQ(ReadFile(Shots() / "screen_16x16_0.raw").size(), 16u * 16u * 3u);
   EXPECT_EQ(ReadFile(Shots() / "screen_8x16_1.raw").size(), 8u * 16u * 3u);
+}
+
+TEST_F(ScreenShotTest, PicturesTakeTheirNameOnlyWhenCompleteAndLeftoversOfAKillGo) {
+  fs::create_directories(Shots());
+  // What a run killed mid-write leaves: a partial picture under its temporary name.
+  Touch(Shots() / "screen_64x32_0.ppm.part", "P6\n64 32\n255\ntrunc");
+  ScreenShot& s = Tool();
+  PressKey('k');
+  s.FinishWrites();
+  EXPECT_FALSE(fs::exists(Shots() / "screen_64x32_0.ppm.part")) << "the next run removes it";
+  EXPECT_EQ(ReadFile(Shots() / "screen_64x32_0.ppm").size(), 13u + 64u * 32u * 3u) << "and does not count it";
+  for (const auto& entry : fs::directory_iterator(Shots()))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+TEST_F(ScreenShotTest, HeldVStopsWithOneLineAtTheBudgetOrWhenTheDiskRunsLow) {
+  struct Case {
+    const char* label;
+    int budgetMB, minFreeMB;
+    int files;  // written before the stop
+    std::string line;
+  };
+  const int perFile = 13 + 64 * 32 * 3;  // "P6\n64 32\n255\n" and the pixels
+  const Case cases[] = {
+      {"budget", 1, 0, (1 << 20) / perFile,
+       "Screenshots stopped: this run's pictures would pass the budget of 1 MB; "
+       "nothing more is captured this run"},
+      {"low disk", 1024, 1 << 30, 0,
+       "Screenshots stopped: the disk has less than 1073741824 MB free; nothing more "
+       "is captured this run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(Shots());
+    t.log.entries.clear();
+    ScreenShot& s = Tool();
+    s.diskBudgetMB = c.budgetMB;
+    s.minFreeDiskMB = c.minFreeMB;
+    t.world.input.Queue({InputEventKind::KeyDown, {0, 0}, 'v'});
+    t.Step(c.files + 20);
+    t.world.input.Queue({InputEventKind::KeyUp, {0, 0}, 'v'});
+    PressKey('k');
+    s.FinishWrites();
+    EXPECT_EQ(t.log.Count(LogLevel::Error, c.line), 1);
+    EXPECT_EQ(t.log.Count(LogLevel::Error), 1);
+    int files = 0;
+    if (fs::exists(Shots()))
+      for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Shots())) ++files;
+    EXPECT_EQ(files, c.files);
+    EXPECT_LE(s.bytesWritten(), static_cast<std::uint64_t>(c.budgetMB) << 20);
+    Destroy(s.gameObject());
+    t.Step();
+  }
+}
+
+TEST_F(ScreenShotTest, AHeadlessRunCapturesNothingAndSaysSoOnce) {
+  t.world.GetService<Renderer>().settings.headless = true;
+  Tool();
+  PressKey('k');
+  t.world.input.Queue({InputEventKind::KeyDown, {0, 0}, 'v'});
+  t.Step(5);
+  EXPECT_EQ(t.log.Count(LogLevel::Info, "Screenshots: nothing is rendered headless, so no picture is written"), 1);
+  EXPECT_FALSE(fs::exists(Shots()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "save/player_save.h"
 #include "save/save_fixture.h"
 #include "save/store_save.h"
+#include "support/case_names.h"
 
 namespace game {
 namespace {
@@ -29,6 +30,7 @@ struct TextCase {
   std::string key;
   std::string text;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 const TextCase kTexts[] = {
     {"PlayerEmpty", [](SaveManager& m) { m.GetSave<PlayerSaveData>(); }, kPlayerKey,
@@ -163,6 +165,23 @@ TEST_F(SaveManagerTest, ClearSaveForgetsTheRecordAndTheKeyComesBackAfterTheFlush
   EXPECT_EQ(store->GetString(kCellsKey, ""), "{\n  \"NameCells\": [],\n  \"NeedSave\": false\n}");
 }
 
+// The owners of records (the player and store saves) keep the record they got; a clear must not
+// free it under them. Under ASan a freed record fails here.
+TEST_F(SaveManagerTest, ARecordHeldAcrossAClearStaysUsableAndIsNeverWrittenAgain) {
+  auto& held = manager->GetSave<SaveUnlockedCells>();
+  tw.Step();
+  manager->ClearSave<SaveUnlockedCells>();
+  held.NameCells.push_back("Old");
+  held.NeedSave = true;
+  tw.Step();
+  EXPECT_FALSE(store->HasKey(kCellsKey));
+  auto& fresh = manager->GetSave<SaveUnlockedCells>();
+  EXPECT_NE(&fresh, &held);
+  tw.Step();
+  EXPECT_EQ(store->GetString(kCellsKey, ""), "{\n  \"NameCells\": [],\n  \"NeedSave\": false\n}");
+  EXPECT_EQ(held.NameCells, std::vector<std::string>{"Old"});
+}
+
 TEST_F(SaveManagerTest, FlaggedChangesAreWrittenAtQuit) {
   tw.Step();
   manager->GetSave<SaveUnlockedCells>().NameCells = {"Last"};
@@ -185,6 +204,7 @@ struct UnreadableCase {
   std::string text;
   const char* reason;
 };
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 const UnreadableCase kUnreadable[] = {
     {"NotJson", "{\"NameCells\": [\"A\",", "not JSON"},

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_text.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/prefs/prefs.h"
 
@@ -64,9 +65,11 @@ void Analytics::SetClock(std::function<std::int64_t()> nowMs) { Clock() = std::m
 
 std::string Analytics::JsonLine(const StoredEvent& event) {
   nlohmann::ordered_json line = {{"id", event.id}, {"time", IsoTime(event.timeMs)}, {"event", event.name}};
-  auto data = nlohmann::ordered_json::parse(event.data, nullptr, false);
-  if (data.is_object()) {
-    for (auto& [key, value] : data.items()) line[key] = value;
+  // Rows are read back from a file anyone can edit: a hostile row is shown as text, never parsed deep.
+  JsonTextError error;
+  const auto data = ParseJsonText<nlohmann::ordered_json>(event.data, error);
+  if (data && data->is_object()) {
+    for (const auto& [key, value] : data->items()) line[key] = value;
   } else {
     line["data"] = event.data;  // not written by this game; shown as it is stored
   }

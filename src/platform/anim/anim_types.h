@@ -1,6 +1,6 @@
 #pragma once
 // Registers what the animation module adds to the content loader: the component types
-// "Animator" and "SkinnedMeshRenderer", the mesh recipes "humanoid" and "sword", and the asset
+// "Animator", "SkinnedMeshRenderer" and "RagdollBody", the mesh recipes "humanoid" and "sword", and the asset
 // kind "clip" (assets/clips/*.json, one clip per file, named after the file: "clip:Swing").
 
 namespace game {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+
+#include "platform/core/json_text.h"
 
 namespace game {
 namespace {
@@ -155,18 +158,21 @@ std::optional<AnimationClip> AnimationClip::Parse(const nlohmann::json& j, std::
 }
 
 std::optional<AnimationClip> AnimationClip::LoadFile(const std::string& path, std::string* error) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = path + ": cannot open the file";
     return std::nullopt;
   }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = path + ": not valid JSON";
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  JsonTextError why;
+  const auto j = ParseJsonText<nlohmann::json>(text, why);
+  if (!j) {
+    if (error)
+      *error = path + ": " + why.message + (why.hasByte ? " at " + JsonTextPosition(text, why.byte) : std::string());
     return std::nullopt;
   }
   ClipError inner;
-  auto clip = Parse(j, std::filesystem::path(path).stem().string(), &inner);
+  auto clip = Parse(*j, std::filesystem::path(path).stem().string(), &inner);
   if (!clip && error) *error = path + "#" + inner.pointer + ": " + inner.message;
   return clip;
 }

@@ -116,7 +116,7 @@ void Animator::Deliver(const AnimationEvent& e) {
   bool handled = false;
   // By index: a handler may add components to the object.
   for (std::size_t i = 0; i < self.componentCount() && isActiveAndEnabled(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(&self.componentAt(i));
+    auto* b = ComponentAs<Behaviour>(&self.componentAt(i));
     if (b && b != this && b->isActiveAndEnabled() && b->OnAnimationEvent(e.name)) handled = true;
   }
   if (!handled && std::find(_reportedEvents.begin(), _reportedEvents.end(), e.name) == _reportedEvents.end()) {

@@ -57,6 +57,9 @@ class Animator final : public Behaviour {
   // Advances the current state by `gameSeconds` × speeds, raises the events passed and poses the
   // bones. The animation phase calls it; tests and tools may call it directly.
   void Advance(float gameSeconds);
+  // Raises the event `name` without logging that no behaviour handles it (a preview of a character
+  // without its abilities).
+  void ExpectUnhandledEvent(std::string name) { _reportedEvents.push_back(std::move(name)); }
   // Poses the bones for the current state's time without advancing.
   void ApplyPose();
 

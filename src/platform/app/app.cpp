@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "platform/app/frame_driver.h"
+#include "platform/app/frame_stats.h"
 #include "platform/app/game_window.h"
+#include "platform/app/render_scale_controller.h"
+#include "platform/assets/assets.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/sdl_input.h"
@@ -26,22 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(std::min<double>(v.size() - 1, p * static_cast<double>(v.size() - 1) + 0.5));
-  return v[i];
-}
-
-struct FrameStats {
-  std::vector<double> frameMs, cpuMs;
-  int drawCalls = 0;
-  void Print() const {
-    std::printf("frame_ms_median=%.2f frame_ms_p99=%.2f draw_calls=%d cpu_ms_median=%.2f\n", Percentile(frameMs, 0.5),
-                Percentile(frameMs, 0.99), drawCalls, Percentile(cpuMs, 0.5));
-  }
-};
 
 class Loop {
  public:
@@ -61,8 +49,10 @@ class Loop {
   Input _droppedInput;  // receives the window's input while the frame driver owns it
   std::optional<ScriptedInput> _script;
   FrameStats _stats;
+  std::optional<RenderScaleController> _scaler;
   bool _paused = false;
   bool _quit = false;
+  bool _screenshotFailed = false;
 };
 
 bool Loop::Open() {
@@ -88,6 +78,10 @@ bool Loop::Open() {
   Renderer& renderer = _world.GetService<Renderer>();
   renderer.AttachBackend(std::move(backend));
   renderer.settings.flat = _config.flat;
+  renderer.settings.renderScale = _config.renderScale;
+  if (_config.autoRenderScale) _scaler.emplace(_config.renderScale);
+  // Textures are files beside the content that was loaded.
+  if (!Assets::Get().directory().empty()) renderer.SetTextureFolder(Assets::Get().directory() / "textures");
   _world.GetService<UiSystem>().SetSafeArea(_config.safeTop, _config.safeBottom);
   Resize();
   return true;
@@ -108,9 +102,11 @@ bool Loop::PumpEvents() {
         return false;
       case SdlInput::AppEvent::Pause:
         _paused = !_config.offscreen;
+        if (auto* audio = _world.FindService<Audio>()) audio->SetSuspended(_paused);
         break;
       case SdlInput::AppEvent::Resume:
         _paused = false;
+        if (auto* audio = _world.FindService<Audio>()) audio->SetSuspended(false);
         break;
       case SdlInput::AppEvent::Resized:
         Resize();
@@ -132,16 +128,27 @@ bool Loop::Frame(long frame, float delta) {
   _world.Step(delta);
   const bool goOn = !_config.driver || _config.driver->AfterStep(_world, frame, delta);
   const auto cpuEnd = Clock::now();
-  if (_config.stats) renderer.backend()->Finish();
+  // Waiting for the GPU costs some overlap of CPU and GPU work, but tells how long the frame
+  // really took, which the statistics and the render scale need.
+  if (_config.stats || _scaler) renderer.backend()->Finish();
   const auto end = Clock::now();
-  _stats.cpuMs.push_back(Ms(cpuEnd - start));
-  _stats.frameMs.push_back(Ms(end - start));
+  FrameTimes times;
+  times.submitMs = renderer.lastFrameSubmitMs();
+  times.simMs = std::max(Ms(cpuEnd - start) - times.submitMs, 0.0);
+  times.gpuWaitMs = Ms(end - cpuEnd);
+  if (_config.stats) _stats.Add(times);
   _stats.drawCalls = renderer.lastFrameDrawCalls();
+  _stats.renderScale = renderer.settings.renderScale;
+  if (_scaler) renderer.settings.renderScale = _scaler->Add(times);
   const bool last = (_config.frames >= 0 && frame >= _config.frames) || !goOn;
   if (last && !_config.screenshot.empty()) {
     RgbImage image;
     renderer.ReadScreen(image);
-    if (WritePng(_config.screenshot, image)) Log::Info("Wrote " + _config.screenshot);
+    if (WritePng(_config.screenshot, image)) {
+      Log::Info("Wrote " + _config.screenshot);
+    } else {
+      _screenshotFailed = true;  // logged by WritePng; the run ends with exit code 1
+    }
   }
   _window.Swap();
   return goOn;
@@ -182,12 +189,12 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameBudgetMs - spent));
     }
   }
-  if (_config.stats) _stats.Print();
+  if (_config.stats) std::printf("%s\n", _stats.Format().c_str());
   if (_config.driver) _config.driver->EndRun(_world);
   _world.Quit();
   // GL objects go while the context is still current.
   _world.GetService<Renderer>().AttachBackend(nullptr);
-  return 0;
+  return _screenshotFailed ? 1 : 0;
 }
 
 }  // namespace

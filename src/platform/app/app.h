@@ -19,6 +19,10 @@ struct AppConfig {
   std::string inputScript;        // scripted input file; empty: SDL input only
   bool stats = false;             // print frame-time statistics as the last line
   bool flat = false;              // lighting and shadows off
+  // 3D resolution as a fraction of the window's (the starting one when automatic), and whether it
+  // follows the frame times (RenderScaleController).
+  float renderScale = 1;
+  bool autoRenderScale = false;
   float safeTop = 0, safeBottom = 0;  // safe-area insets, reference pixels
   FrameDriver* driver = nullptr;      // takes part in every frame (bot, recorder, replay); not owned
 };

@@ -67,6 +67,12 @@ const AssetKind* Assets::FindKind(std::string_view kind) const {
   return s ? s->kind.get() : nullptr;
 }
 
+const AssetKind* Assets::FindKindByFolder(std::string_view folder) const {
+  for (const KindSlot& s : _kinds)
+    if (s.kind->folder == folder) return s.kind.get();
+  return nullptr;
+}
+
 const AssetKind* Assets::FindKindOf(const std::type_info& type) const {
   for (const KindSlot& s : _kinds)
     if (s.kind->type == std::type_index(type)) return s.kind.get();
@@ -105,13 +111,14 @@ void Assets::IndexFolder(KindSlot& slot) {
   std::vector<std::filesystem::path> files;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    // A folder, or a dangling or looping link, named like a file is read too, to report why it cannot be.
+    if (it->path().extension() == ".json") files.push_back(it->path());
   std::sort(files.begin(), files.end());  // the same load order on every machine
   for (const auto& f : files) IndexFile(slot, f);
 }
 
 void Assets::IndexFile(KindSlot& slot, const std::filesystem::path& file) {
-  const std::string shown = std::filesystem::relative(file, _directory).generic_string();
+  const std::string shown = file.lexically_relative(_directory).generic_string();
   auto doc = ReadJsonFile(file, shown, _errors);
   if (!doc) return;
   const Json& j = *doc;
@@ -144,13 +151,18 @@ bool Assets::AddEntry(KindSlot& slot, Entry entry) {
 void Assets::LoadEntry(KindSlot& slot, Entry& entry) {
   entry.state = State::Loading;
   AssetLoadContext context(*this, _errors, entry.file);
+  ++_loadDepth;
   std::shared_ptr<void> asset = slot.kind->load(*entry.definition, entry.name, entry.pointer, context);
+  --_loadDepth;
   // `entry` may have moved if loading added entries of this kind; find it again by name.
   Entry& e = slot.entries[slot.byName.at(entry.name)];
   if (!asset || context.errorCount() > 0) {
     if (context.errorCount() == 0)
       context.Error(e.pointer, fmt::format("{} \"{}\" could not be built", slot.kind->name, e.name));
     e.state = State::Failed;
+    // Everything that led to a chain too deep fails with it, under the chain's one error.
+    e.failedInDeepChain = _chainTooDeep || context.failedAfterReportedCause();
+    if (_loadDepth == 0) _chainTooDeep = false;
     return;
   }
   e.asset = std::move(asset);
@@ -178,6 +190,7 @@ AssetLookup Assets::Lookup(std::string_view kind, std::string_view name) {
     return out;
   }
   const std::size_t index = it->second;
+  if (slot->entries[index].state == State::Pending && !WithinReferenceChain(kind, name, out)) return out;
   if (slot->entries[index].state == State::Pending) LoadEntry(*slot, slot->entries[index]);
   const Entry& e = slot->entries[index];
   switch (e.state) {
@@ -189,9 +202,21 @@ AssetLookup Assets::Lookup(std::string_view kind, std::string_view name) {
       break;
     default:
       out.problem = fmt::format("{} \"{}\" failed to load", kind, name);
+      out.reported = e.failedInDeepChain;
       break;
   }
   return out;
+}
+
+bool Assets::WithinReferenceChain(std::string_view kind, std::string_view name, AssetLookup& out) {
+  if (_loadDepth < kMaxReferenceChain) return true;
+  // Loading an asset loads what it names first; past the limit the chain is cut here, once.
+  out.problem = fmt::format(
+      "{} \"{}\" is named at the end of a chain of {} assets that name each other; "
+      "chains may be at most {} long",
+      kind, name, _loadDepth + 1, kMaxReferenceChain);
+  _chainTooDeep = true;
+  return false;
 }
 
 const GameObject* Assets::FindTemplate(std::string_view name) { return Find<GameObject>("template", name); }

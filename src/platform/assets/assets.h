@@ -51,11 +51,16 @@ struct AssetLookup {
   const AssetKind* kind = nullptr;  // null: no such kind
   void* asset = nullptr;            // null: see `problem`
   std::string problem;              // why there is no asset: "no mesh named \"X\"", ...
+  bool reported = false;            // the problem's cause is already reported; the caller only fails
 };
 
 class Assets {
  public:
-  // Registers the host's kinds: mesh, material, sprite, template, level.
+  // The longest chain of assets naming each other (a template naming a template ...): loading
+  // an asset loads what it names first, so the chain's length is the depth of that recursion.
+  static constexpr int kMaxReferenceChain = 32;
+
+  // Registers the host's kinds: mesh, material, sprite, template, level, sound.
   Assets();
   ~Assets();
   Assets(const Assets&) = delete;
@@ -75,6 +80,8 @@ class Assets {
   template <class T>
   void RegisterRecordKind(std::string kind, std::string folder, AssetFileLayout layout);
   const AssetKind* FindKind(std::string_view kind) const;
+  // The kind read from `folder` (a folder name under assets/), or null.
+  const AssetKind* FindKindByFolder(std::string_view folder) const;
   // The first kind whose assets are of `type`, or null.
   const AssetKind* FindKindOf(const std::type_info& type) const;
 
@@ -121,6 +128,7 @@ class Assets {
     const Json* definition = nullptr;
     std::shared_ptr<void> asset;
     State state = State::Pending;
+    bool failedInDeepChain = false;  // failed because a chain it started was too long (reported once)
   };
   struct KindSlot {
     std::unique_ptr<AssetKind> kind;
@@ -136,12 +144,16 @@ class Assets {
   bool AddEntry(KindSlot& slot, Entry entry);
   void LoadEntry(KindSlot& slot, Entry& entry);
   void Remember(const KindSlot& slot, const Entry& entry);
+  // False, with `out` saying why, when loading one more asset would make the chain too long.
+  bool WithinReferenceChain(std::string_view kind, std::string_view name, AssetLookup& out);
 
   std::vector<KindSlot> _kinds;
   std::vector<std::unique_ptr<Json>> _documents;             // parsed files, kept while loading
   std::unordered_map<const void*, std::string> _references;  // asset or object -> "kind:name"
   std::filesystem::path _directory;
   ContentErrors _errors;
+  int _loadDepth = 0;          // assets being loaded inside each other now
+  bool _chainTooDeep = false;  // a chain was cut; the loads under way fail with it
 };
 
 // ---------------------------------------------------------------- template definitions

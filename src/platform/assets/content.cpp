@@ -10,6 +10,7 @@
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/world.h"
+#include "platform/ui/font.h"
 
 namespace game {
 namespace {
@@ -24,7 +25,7 @@ std::optional<std::vector<std::unique_ptr<GameObject>>> BuildScene(std::string_v
   const std::string shown = "scenes/" + std::string(name) + ".json";
   const std::filesystem::path path = assets.directory() / shown;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
     assets.errors().Add(shown, "", "missing: no scene named \"" + std::string(name) + "\"");
     return std::nullopt;
   }
@@ -49,6 +50,40 @@ void CheckTextures(Assets& assets) {
   for (const AssetRef<Sprite>& s : assets.FindAll<Sprite>()) check(s->texture, s.get());
 }
 
+// Every JSON file that no kind reads (a folder the game's code reads itself, or one whose kind is
+// not registered in this build) must still parse: random bytes in such a file fail the check.
+void CheckOtherJsonFiles(const std::filesystem::path& dir, Assets& assets) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path relative = it->path().lexically_relative(dir);
+    const std::string top = relative.begin()->string();
+    if (it.depth() == 0 && (top == "scenes" || top == "project.json" || assets.FindKindByFolder(top))) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().extension() == ".json") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) ReadJsonFile(file, file.lexically_relative(dir).generic_string(), assets.errors());
+}
+
+// A content folder with fonts holds the font of the UI's text, and it loads. (Folders without any,
+// like the tests', leave the UI to the built-in font.)
+void CheckFont(const std::filesystem::path& dir, Assets& assets) {
+  const std::filesystem::path path = dir / kUiFontFile;
+  std::error_code ec;
+  if (!std::filesystem::exists(path.parent_path(), ec)) return;
+  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
+    return assets.errors().Add(kUiFontFile, "", "missing: the font of the UI's text");
+  if (!std::filesystem::is_regular_file(path, ec))
+    return assets.errors().Add(kUiFontFile, "", "expected the font of the UI's text, found no readable file");
+  if (!Font::Load(path.string()))
+    assets.errors().Add(kUiFontFile, "", "expected the font of the UI's text, found no readable TrueType font");
+}
+
 }  // namespace
 
 std::filesystem::path FindAssetsDir(const std::filesystem::path& executablePath, std::string_view overrideDir) {
@@ -64,9 +99,9 @@ std::filesystem::path FindAssetsDir(const std::filesystem::path& executablePath,
 bool LoadContent(const std::filesystem::path& dir, Assets& assets) {
   const bool ok = assets.LoadAll(dir);
   if (ok)
-    Log::InfoF("content: {} meshes, {} materials, {} sprites, {} templates, {} levels from {}", assets.Count("mesh"),
-               assets.Count("material"), assets.Count("sprite"), assets.Count("template"), assets.Count("level"),
-               dir.string());
+    Log::InfoF("content: {} meshes, {} materials, {} sprites, {} templates, {} levels, {} sounds from {}",
+               assets.Count("mesh"), assets.Count("material"), assets.Count("sprite"), assets.Count("template"),
+               assets.Count("level"), assets.Count("sound"), dir.string());
   return ok;
 }
 
@@ -81,9 +116,27 @@ bool LoadScene(World& world, std::string_view name, Assets& assets) {
   return true;
 }
 
+std::vector<std::string> SceneNames(const Assets& assets) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(assets.directory() / "scenes", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool LoadFirstScene(World& world, std::string_view sceneOverride, Assets& assets) {
   const std::string name = sceneOverride.empty() ? ProjectSettings::Get().firstScene : std::string(sceneOverride);
-  return LoadScene(world, name, assets);
+  if (LoadScene(world, name, assets)) return true;
+  std::error_code ec;
+  if (!sceneOverride.empty() && !std::filesystem::exists(assets.directory() / "scenes" / (name + ".json"), ec)) {
+    const std::vector<std::string> names = SceneNames(assets);
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    Log::ErrorF("there is no scene \"{}\"; the scenes are: {}", name, list.empty() ? "none" : list);
+  }
+  return false;
 }
 
 int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& assets) {
@@ -105,11 +158,13 @@ int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& asset
   }
   if (!firstFound) BuildScene(first, assets);  // reports the missing first scene
   CheckTextures(assets);
+  CheckOtherJsonFiles(dir, assets);
+  CheckFont(dir, assets);
   for (const ContentError& e : assets.errors().all()) std::fprintf(out, "%s\n", e.Line().c_str());
   const std::size_t count = assets.errors().count();
   if (count == 0)
-    std::fprintf(out, "content OK: %s (%zu scenes, %zu templates, %zu levels)\n", dir.string().c_str(), scenes.size(),
-                 assets.Count("template"), assets.Count("level"));
+    std::fprintf(out, "content OK: %s (%zu scenes, %zu templates, %zu levels, %zu sounds)\n", dir.string().c_str(),
+                 scenes.size(), assets.Count("template"), assets.Count("level"), assets.Count("sound"));
   else
     std::fprintf(out, "content: %zu error%s in %s\n", count, count == 1 ? "" : "s", dir.string().c_str());
   return count == 0 ? 0 : 1;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/assets/assets.h"
 
@@ -27,8 +28,12 @@ bool LoadContent(const std::filesystem::path& dir, Assets& assets = Assets::Get(
 // nothing added and the errors logged, when the file is missing or has any error.
 bool LoadScene(World& world, std::string_view name, Assets& assets = Assets::Get());
 
+// The names of the scenes of the assets' folder (scenes/*.json without the extension), sorted.
+std::vector<std::string> SceneNames(const Assets& assets = Assets::Get());
+
 // The game's start: LoadScene of `sceneOverride`, or of the project's first scene when it is empty.
-// False when that scene cannot load; the game then stops with exit code 1 (the error is logged).
+// False when that scene cannot load; the game then stops with exit code 1 (the error is logged, and
+// for an override that names no scene, the list of the scenes there are).
 bool LoadFirstScene(World& world, std::string_view sceneOverride = {}, Assets& assets = Assets::Get());
 
 // Checks every content file under `dir`: loads every asset and builds every scene without running

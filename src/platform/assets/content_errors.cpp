@@ -1,8 +1,8 @@
 #include "platform/assets/content_errors.h"
 
 #include <fstream>
-#include <sstream>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 
 namespace game {
@@ -71,33 +71,71 @@ void AssetLoadContext::Expected(std::string_view pointer, std::string_view what,
   Error(pointer, fmt::format("expected {}, got {}", what, JsonKindName(got)));
 }
 
-// Reads and parses a content file; null (with the error reported) when it cannot be read.
-std::unique_ptr<Json> ReadJsonFile(const std::filesystem::path& path, const std::string& shownName,
-                                   ContentErrors& errors) {
+bool ReadContentText(const std::filesystem::path& path, std::string& text, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) {
+    why = fmt::format("cannot read the file ({})", ec.message());
+    return false;
+  }
+  if (fs::is_directory(status)) {
+    why = "expected a file, found a folder";
+    return false;
+  }
+  if (!fs::is_regular_file(status)) {
+    why = "expected a file, found something else (a device or a pipe)";
+    return false;
+  }
+  const JsonTextLimits limits;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > limits.maxBytes) {
+    why = fmt::format("expected at most {} bytes, the file has {}", limits.maxBytes, size);
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    errors.Add(shownName, "", "cannot read the file");
+    why = "cannot read the file";
+    return false;
+  }
+  // At most one byte past the limit is read, in case the file grew since it was measured.
+  text.resize(limits.maxBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) {
+    why = "cannot read the file";
+    return false;
+  }
+  if (text.size() > limits.maxBytes) {
+    why = fmt::format("expected at most {} bytes, the file has more", limits.maxBytes);
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Json> ParseContentJson(std::string_view text, const std::string& shownName, ContentErrors& errors) {
+  JsonTextError error;
+  auto json = ParseJsonText<Json>(text, error);
+  if (json) return std::make_unique<Json>(std::move(*json));
+  // Line and column are counted here so the message does not depend on the library's wording.
+  if (error.hasByte)
+    errors.Add(shownName, "",
+               error.message == "expected valid JSON"
+                   ? fmt::format("{}, malformed at {}", error.message, JsonTextPosition(text, error.byte))
+                   : fmt::format("{} (at {})", error.message, JsonTextPosition(text, error.byte)));
+  else
+    errors.Add(shownName, "", error.message);
+  return nullptr;
+}
+
+std::unique_ptr<Json> ReadJsonFile(const std::filesystem::path& path, const std::string& shownName,
+                                   ContentErrors& errors) {
+  std::string text, why;
+  if (!ReadContentText(path, text, why)) {
+    errors.Add(shownName, "", why);
     return nullptr;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  try {
-    return std::make_unique<Json>(Json::parse(text));
-  } catch (const Json::parse_error& e) {
-    // Line and column of the failing byte, counted here so the message does not depend on the library's wording.
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    errors.Add(shownName, "", fmt::format("expected valid JSON, malformed at line {}, column {}", line, column));
-    return nullptr;
-  }
+  return ParseContentJson(text, shownName, errors);
 }
 
 }  // namespace game

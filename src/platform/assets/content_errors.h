@@ -50,8 +50,14 @@ std::string JsonKindName(const Json& value);
 // The text of a JSON value for a message, shortened to about 40 characters.
 std::string JsonShortText(const Json& value);
 
+// Reads a content file whole into `text`; false with `why` set when it is not a regular file
+// (a folder, a symbolic-link loop), cannot be read, or is larger than content may be.
+bool ReadContentText(const std::filesystem::path& path, std::string& text, std::string& why);
+// Parses a content file's text within the limits of every JSON read (size, NUL bytes, nesting);
+// null, with one error for `shownName`, when it is not valid JSON (the error gives the line and column).
+std::unique_ptr<Json> ParseContentJson(std::string_view text, const std::string& shownName, ContentErrors& errors);
 // Reads and parses a content file; null, with one error for `shownName`, when it cannot be read or
-// is not valid JSON (the error gives the line and column).
+// is not valid JSON.
 std::unique_ptr<Json> ReadJsonFile(const std::filesystem::path& path, const std::string& shownName,
                                    ContentErrors& errors);
 
@@ -65,6 +71,12 @@ class AssetLoadContext {
   const std::string& file() const { return _file; }
   // Reports an error at `pointer` of this file.
   void Error(std::string_view pointer, std::string message);
+  // Fails this file's asset without a line of its own: what it needs failed, and that was reported.
+  void FailAfterReportedCause() {
+    ++_count;
+    _failedAfterReportedCause = true;
+  }
+  bool failedAfterReportedCause() const { return _failedAfterReportedCause; }
   // "expected <what>, got <the value>" at `pointer`.
   void Expected(std::string_view pointer, std::string_view what, const Json& got);
   // Errors reported through this context so far.
@@ -75,6 +87,7 @@ class AssetLoadContext {
   ContentErrors& _errors;
   std::string _file;
   int _count = 0;
+  bool _failedAfterReportedCause = false;
 };
 
 }  // namespace game

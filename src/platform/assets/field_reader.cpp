@@ -181,6 +181,14 @@ class FieldReader final : public FieldVisitor {
   }
   std::string FieldPointer(std::string_view n) const { return JsonPointerAppend(_pointer, n); }
 
+  // An error at `at`, or only a failure when its cause was reported already.
+  void Fail(const std::string& at, std::string message, bool reported) {
+    if (reported)
+      _context.FailAfterReportedCause();
+    else
+      _context.Error(at, std::move(message));
+  }
+
   template <class F>
   void ReadValue(std::string_view n, F&& read) {
     const Json* j = Take(n);
@@ -196,20 +204,21 @@ class FieldReader final : public FieldVisitor {
     if (!j.is_string()) return _context.Expected(at, "a reference \"@path\" or \"template:Name\" to a " + target, j);
     const std::string text = j.get<std::string>();
     std::string error;
+    bool reported = false;
     Object* object = nullptr;
     if (text.starts_with("@")) {
       if (!_options.resolver)
         return _context.Error(at, "\"" + text + "\": a \"@\" reference needs an object hierarchy");
       object = _options.resolver->Resolve(text, ref, error);
     } else {
-      object = ResolveAssetObject(text, ref, error);
+      object = ResolveAssetObject(text, ref, error, reported);
     }
-    if (!object) return _context.Error(at, error);
+    if (!object) return Fail(at, error, reported);
     ref.Assign(object);
   }
 
   // A Ref field naming an asset: a template's root object, or its first component of the field's type.
-  Object* ResolveAssetObject(const std::string& text, const RefField& ref, std::string& error) {
+  Object* ResolveAssetObject(const std::string& text, const RefField& ref, std::string& error, bool& reported) {
     const std::string target = DemangledTypeName(ref.TargetType());
     std::string_view kind, name;
     if (!SplitAssetReference(text, kind, name)) {
@@ -219,6 +228,7 @@ class FieldReader final : public FieldVisitor {
     AssetLookup found = _context.assets().Lookup(kind, name);
     if (!found.asset) {
       error = found.problem;
+      reported = found.reported;
       return nullptr;
     }
     Object* object = found.kind->asObject ? found.kind->asObject(found.asset) : nullptr;
@@ -249,7 +259,7 @@ class FieldReader final : public FieldVisitor {
     AssetLookup found = _context.assets().Lookup(kind, name);
     if (!found.kind) return _context.Error(at, found.problem);
     if (found.kind->type != std::type_index(asset.AssetType())) return _context.Expected(at, expected, j);
-    if (!found.asset) return _context.Error(at, found.problem);
+    if (!found.asset) return Fail(at, found.problem, found.reported);
     asset.AssignUntyped(found.asset, std::string(name));
   }
 

@@ -1,16 +1,27 @@
 #include "platform/assets/hierarchy_loader.h"
 
+#include <fmt/format.h>
+
 #include <array>
 
+#include "platform/assets/content_checks.h"
 #include "platform/assets/field_reader.h"
+#include "platform/assets/template_instance.h"
 #include "platform/core/project_settings.h"
+#include "platform/scene/world.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 9> kObjectKeys = {"name",     "tag",   "layer",      "active",  "position",
-                                                         "rotation", "scale", "components", "children"};
+constexpr std::array<std::string_view, 11> kObjectKeys = {"name",     "tag",      "layer",    "active",
+                                                          "position", "rotation", "scale",    "components",
+                                                          "children", "template", "overrides"};
 constexpr std::array<std::string_view, 2> kComponentKeys = {"type", "enabled"};
+// An override of a component sets its fields and may switch it on or off.
+constexpr std::array<std::string_view, 1> kComponentOverrideKeys = {"enabled"};
+// An override of an object itself takes the object settings a template instance may change.
+constexpr std::array<std::string_view, 6> kObjectOverrideKeys = {"tag",      "layer",    "active",
+                                                                 "position", "rotation", "scale"};
 
 // Builds the objects of one file in two passes: values while the objects are made, then the
 // references, once every object they may name exists.
@@ -29,6 +40,9 @@ class HierarchyBuilder final : public RefResolver {
     for (const auto& [key, value] : node.items())
       if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end())
         _context.Error(JsonPointerAppend(pointer, key), "unknown key \"" + key + "\" of an object");
+    if (IsTemplateInstance(node) && !StartFromTemplate(node, pointer, object)) return;
+    if (!IsTemplateInstance(node) && node.contains("overrides"))
+      _context.Error(JsonPointerAppend(pointer, "overrides"), "\"overrides\" needs a \"template\" to override");
     ReadName(node, pointer, object);
     ReadTagAndLayer(node, pointer, object);
     ReadPlacement(node, pointer, object);
@@ -36,14 +50,20 @@ class HierarchyBuilder final : public RefResolver {
       ReadComponents(*it, JsonPointerAppend(pointer, "components"), object);
     if (auto it = node.find("children"); it != node.end())
       ReadChildren(*it, JsonPointerAppend(pointer, "children"), object);
+    if (auto it = node.find("overrides"); it != node.end() && IsTemplateInstance(node))
+      ReadOverrides(*it, JsonPointerAppend(pointer, "overrides"), node["template"].get<std::string>(), object);
   }
 
   void ReadChildren(const Json& list, const std::string& pointer, GameObject& parent) {
     if (!list.is_array()) return _context.Expected(pointer, "an array of objects", list);
+    if (list.empty()) return;
+    if (!WithinObjectNesting(_depth + 1, pointer, _context)) return;
+    ++_depth;
     for (std::size_t i = 0; i < list.size(); ++i) {
       GameObject& child = parent.CreateChild("GameObject");
       BuildObject(list[i], JsonPointerAppend(pointer, i), child);
     }
+    --_depth;
   }
 
   // The second pass: every reference of every component read in the first.
@@ -54,9 +74,11 @@ class HierarchyBuilder final : public RefResolver {
       options.resolver = this;
       options.reserved = kComponentKeys;
       options.owner = p.component->type().name;
+      if (!p.reserved.empty()) options.reserved = p.reserved;
       Component& component = *p.component;
       detail::RecordFieldOf<Component> record(component);
       ReadFields(record, *p.json, p.pointer, _context, options);
+      ComponentContentChecks::Run(component, p.pointer, _context);
     }
   }
 
@@ -99,7 +121,75 @@ class HierarchyBuilder final : public RefResolver {
     Component* component;
     const Json* json;
     std::string pointer;
+    std::span<const std::string_view> reserved = {};  // empty: a component entry's own keys
   };
+
+  // ------------------------------------------------------------ template instances
+
+  // Makes `object` a copy of the entry's template; false (reported) when there is none. The copy
+  // takes the template's name unless it is the file's root, which is named after its file.
+  bool StartFromTemplate(const Json& node, const std::string& pointer, GameObject& object) {
+    const GameObject* source = FindInstanceTemplate(node, pointer, _context);
+    if (!source) return false;
+    World::CopyDetachedInto(*source, object);
+    if (!pointer.empty()) object.SetName(source->name());
+    return true;
+  }
+
+  // "overrides": {"Path#Type": {fields}, "Path": {object settings}}, paths below the instance.
+  void ReadOverrides(const Json& overrides, const std::string& pointer, const std::string& templateName,
+                     GameObject& instance) {
+    if (!overrides.is_object())
+      return _context.Expected(pointer, "an object of \"Path#Type\": {fields} overrides", overrides);
+    for (const auto& [key, value] : overrides.items()) {
+      const std::string at = JsonPointerAppend(pointer, key);
+      const OverrideKey target = SplitOverrideKey(key);
+      GameObject* object = FindBelow(instance, target.path);
+      if (!object) {
+        _context.Error(at, fmt::format("no object \"{}\" in the instance of template {}", target.path, templateName));
+        continue;
+      }
+      if (!value.is_object()) {
+        _context.Expected(at, target.type.empty() ? "an object of object settings" : "an object of fields", value);
+        continue;
+      }
+      if (target.type.empty())
+        OverrideObject(value, at, *object);
+      else
+        OverrideComponent(value, at, target, templateName, *object);
+    }
+  }
+
+  void OverrideObject(const Json& value, const std::string& at, GameObject& object) {
+    for (const auto& [key, v] : value.items())
+      if (std::find(kObjectOverrideKeys.begin(), kObjectOverrideKeys.end(), key) == kObjectOverrideKeys.end())
+        _context.Error(JsonPointerAppend(at, key),
+                       fmt::format("unknown key \"{}\" of an object override (active, tag, layer, position, "
+                                   "rotation, scale)",
+                                   key));
+    ReadTagAndLayer(value, at, object);
+    ReadPlacement(value, at, object);
+  }
+
+  void OverrideComponent(const Json& value, const std::string& at, const OverrideKey& target,
+                         const std::string& templateName, GameObject& object) {
+    Component* component = FindComponentNamed(object, target.type);
+    if (!component) {
+      const std::string where = target.path.empty() ? std::string("the root") : fmt::format("\"{}\"", target.path);
+      return _context.Error(
+          at, fmt::format("no {} component on {} of the instance of template {}", target.type, where, templateName));
+    }
+    ReadEnabled(value, at, *component);
+    FieldReadOptions options;
+    options.pass = ReadPass::Values;
+    options.reserved = kComponentOverrideKeys;
+    options.owner = component->type().name;
+    detail::RecordFieldOf<Component> record(*component);
+    ReadFields(record, value, at, _context, options);
+    _pending.push_back({component, &value, at, kComponentOverrideKeys});
+  }
+
+  // ------------------------------------------------------------ plain objects
 
   GameObject* FindPath(std::string_view path) const {
     if (path.empty()) return _fileRoot;
@@ -198,14 +288,7 @@ class HierarchyBuilder final : public RefResolver {
       return _context.Error(JsonPointerAppend(pointer, "type"), "unknown component type \"" + typeName + "\"");
     Component* component = object.AddComponent(*type);
     if (!component) return;
-    if (auto it = node.find("enabled"); it != node.end()) {
-      auto* behaviour = dynamic_cast<Behaviour*>(component);
-      if (!it->is_boolean() || !behaviour)
-        _context.Expected(JsonPointerAppend(pointer, "enabled"),
-                          behaviour ? "true or false" : "no \"enabled\" (not a behaviour)", *it);
-      else
-        behaviour->SetEnabled(it->get<bool>());
-    }
+    ReadEnabled(node, pointer, *component);
     FieldReadOptions options;
     options.pass = ReadPass::Values;
     options.reserved = kComponentKeys;
@@ -215,13 +298,32 @@ class HierarchyBuilder final : public RefResolver {
     _pending.push_back({component, &node, pointer});
   }
 
+  void ReadEnabled(const Json& node, const std::string& pointer, Component& component) {
+    auto it = node.find("enabled");
+    if (it == node.end()) return;
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    if (!it->is_boolean() || !behaviour)
+      _context.Expected(JsonPointerAppend(pointer, "enabled"),
+                        behaviour ? "true or false" : "no \"enabled\" (not a behaviour)", *it);
+    else
+      behaviour->SetEnabled(it->get<bool>());
+  }
+
   AssetLoadContext& _context;
+  int _depth = 1;  // of the object being built; a file's root objects are at 1
   std::vector<GameObject*> _roots;
   GameObject* _fileRoot = nullptr;
   std::vector<Pending> _pending;
 };
 
 }  // namespace
+
+bool WithinObjectNesting(int depth, std::string_view pointer, AssetLoadContext& context) {
+  if (depth <= kMaxObjectNesting) return true;
+  context.Error(pointer,
+                fmt::format("expected objects nested at most {} deep; these children are left out", kMaxObjectNesting));
+  return false;
+}
 
 std::unique_ptr<GameObject> LoadHierarchy(const Json& file, AssetLoadContext& context, const std::string& defaultName) {
   const int errorsBefore = context.errorCount();

@@ -15,12 +15,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets/content_errors.h"
 #include "platform/scene/game_object.h"
 
 namespace game {
+
+// The deepest chain of children a file may build (its root objects are at depth 1). Destroying,
+// copying and moving a hierarchy walk it recursively; the game's deepest is a skeleton of 8.
+inline constexpr int kMaxObjectNesting = 48;
+
+// True when an object at `depth` may be built; otherwise reports one error at `pointer`.
+bool WithinObjectNesting(int depth, std::string_view pointer, AssetLoadContext& context);
 
 // A template or level: the file's root object is the hierarchy's root (named `defaultName` when the
 // file gives no name). Null when the file has any error (all of them reported).

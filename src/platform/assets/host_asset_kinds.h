@@ -2,9 +2,11 @@
 // The asset kinds the host knows by itself:
 //   mesh     meshes/     many per file  {"Name": {"recipe": "box", ...recipe parameters}}
 //   material materials/  many per file  {"Name": {"kind": "Lit", "blend": "Opaque", "color": [1, 1, 1, 1], ...}}
-//   sprite   sprites/    many per file  {"Name": {"texture": "", "color": [...], "uv": {...}, "size": [w, h], "border":
-//   {...}}} template templates/  one per file   an object hierarchy (see hierarchy_loader.h) level    levels/     one
-//   per file   an object hierarchy
+//   sprite   sprites/    many per file  {"Name": {"texture": "", "color": [...], "uv": {...}, "size": [w, h],
+//                                                  "border": {...}}}
+//   template templates/  one per file   an object hierarchy (see hierarchy_loader.h)
+//   level    levels/     one per file   an object hierarchy
+//   sound    sounds/     one per file   a sound recipe (see audio/sound_recipe.h), synthesised at load
 
 namespace game {
 

@@ -28,6 +28,9 @@ class RefBase {
   friend bool operator==(const RefBase& a, const RefBase& b) {
     return a._slot == b._slot && a._generation == b._generation;
   }
+  // The handle's identity (slot and generation), what == compares: it stays the same after the
+  // object is destroyed, so a handle kept in a hashed set is still found there.
+  std::uint64_t identity() const { return (static_cast<std::uint64_t>(_slot) << 32) | _generation; }
 
  protected:
   RefBase() = default;
@@ -105,10 +108,9 @@ bool Alive(const Ref<T>& r) {
 
 }  // namespace game
 
+// Agrees with ==: hashes the slot and generation, never the object's address, which a handle loses
+// when its object is destroyed.
 template <class T>
 struct std::hash<game::Ref<T>> {
-  std::size_t operator()(const game::Ref<T>& r) const noexcept {
-    const game::Object* o = r.object();
-    return std::hash<const void*>{}(o);
-  }
+  std::size_t operator()(const game::Ref<T>& r) const noexcept { return std::hash<std::uint64_t>{}(r.identity()); }
 };

@@ -5,7 +5,7 @@
 namespace game {
 
 void Input::BeginFrame() {
-  _down = _up = false;
+  _down = _up = _focusLost = false;
   _keyDown.fill(false);
   _keyUp.fill(false);
   for (const InputEvent& e : _pending) {
@@ -35,6 +35,9 @@ void Input::BeginFrame() {
         _keyHeld[k] = false;
         break;
       }
+      case InputEventKind::FocusLost:
+        _focusLost = true;
+        break;
     }
   }
   // Swapped, not copied: both buffers keep their capacity, so steady frames allocate nothing.

@@ -11,16 +11,19 @@
 
 namespace game {
 
-enum class InputEventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+enum class InputEventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, FocusLost };
 
 struct InputEvent {
   InputEventKind kind;
   Vec2 position{0, 0};  // pixels, origin at the top-left of the window, +y down
-  int key = 0;          // ASCII of the key for key events ('k', 'v', ...)
+  int key = 0;          // ASCII of the key for key events ('k', 'v', ..., Input::kEscape)
 };
 
 class Input {
  public:
+  // The Escape key, and the phone's back button, as a key.
+  static constexpr char kEscape = 27;
+
   // Queues a raw event for the next frame.
   void Queue(const InputEvent& e) { _pending.push_back(e); }
   // Applies the queued events: called by World::Step at the start of each frame.
@@ -41,12 +44,15 @@ class Input {
   bool GetKeyDown(char key) const { return _keyDown[Index(key)]; }
   bool GetKey(char key) const { return _keyHeld[Index(key)]; }
   bool GetKeyUp(char key) const { return _keyUp[Index(key)]; }
+  // True in the first frame after the app lost the focus or went to the background (the frames
+  // in between are not stepped).
+  bool GetFocusLost() const { return _focusLost; }
 
  private:
   static std::size_t Index(char key) { return static_cast<unsigned char>(key) & 127u; }
   std::vector<InputEvent> _pending;
   std::vector<InputEvent> _frameEvents;
-  bool _held = false, _down = false, _up = false;
+  bool _held = false, _down = false, _up = false, _focusLost = false;
   Vec2 _position{0, 0};
   std::array<bool, 128> _keyHeld{}, _keyDown{}, _keyUp{};
 };

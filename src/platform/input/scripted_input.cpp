@@ -1,6 +1,7 @@
 #include "platform/input/scripted_input.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -25,7 +26,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       return fail("expected a frame number");
     }
-    if (frame < 1) return fail("frames count from 1");
+    if (frame < 1 || frame > kMaxFrame) return fail("frames count from 1 to " + std::to_string(kMaxFrame));
     if (!(ls >> verb)) return fail("expected an event after the frame number");
     InputEvent e{InputEventKind::PointerMove, {0, 0}, 0};
     if (verb == "down" || verb == "move" || verb == "up") {
@@ -36,21 +37,31 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
       script.Add(frame, e);
     } else if (verb == "keydown" || verb == "keyup" || verb == "key") {
       std::string key;
-      if (!(ls >> key) || key.size() != 1) return fail("expected a single-character key after " + verb);
-      e.key = static_cast<unsigned char>(key[0]);
+      if (!(ls >> key) || (key.size() != 1 && key != "escape"))
+        return fail("expected a single-character key or escape after " + verb);
+      e.key = key == "escape" ? Input::kEscape : static_cast<unsigned char>(key[0]);
       e.kind = verb == "keyup" ? InputEventKind::KeyUp : InputEventKind::KeyDown;
       script.Add(frame, e);
       if (verb == "key") script.Add(frame + 1, {InputEventKind::KeyUp, {0, 0}, e.key});
+    } else if (verb == "blur") {
+      e.kind = InputEventKind::FocusLost;
+      script.Add(frame, e);
     } else {
-      return fail("unknown event \"" + verb + "\" (down, move, up, keydown, keyup, key)");
+      return fail("unknown event \"" + verb + "\" (down, move, up, keydown, keyup, key, blur)");
     }
     std::string extra;
     if (ls >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
   }
+  script.SortPending();
   return script;
 }
 
 std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = path + " is a folder, not a script";
+    return std::nullopt;
+  }
   std::ifstream f(path);
   if (!f) {
     if (error) *error = "cannot open " + path;
@@ -64,17 +75,29 @@ std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path, std::s
 }
 
 void ScriptedInput::Add(long frame, const InputEvent& e) {
-  auto at = std::upper_bound(_events.begin(), _events.end(), frame,
-                             [](long f, const Timed& t) { return f < t.frame; });
-  _events.insert(at, {frame, e});
+  _sorted = _sorted && (_events.empty() || _events.back().frame <= frame);
+  _events.push_back({frame, e});
+}
+
+void ScriptedInput::SortPending() {
+  if (_sorted) return;
+  // Stable: events of one frame keep the order they were added in.
+  std::stable_sort(_events.begin() + static_cast<long>(_next), _events.end(),
+                   [](const Timed& a, const Timed& b) { return a.frame < b.frame; });
+  _sorted = true;
 }
 
 void ScriptedInput::Feed(long frame, Input& input) {
+  SortPending();
   while (_next < _events.size() && _events[_next].frame <= frame) input.Queue(_events[_next++].event);
 }
 
 bool ScriptedInput::finished(long frame) const {
-  return _next >= _events.size() || _events.back().frame < frame;
+  if (_next >= _events.size()) return true;
+  if (_sorted) return _events.back().frame < frame;
+  for (std::size_t i = _next; i < _events.size(); ++i)
+    if (_events[i].frame >= frame) return false;
+  return true;
 }
 
 }  // namespace game

@@ -8,8 +8,10 @@
 //   <frame> keydown <key>    key pressed (a single character, e.g. k)
 //   <frame> keyup <key>      key released
 //   <frame> key <key>        key pressed in that frame and released in the next
+//   <frame> blur             the app lost the focus (as when it goes to the background)
 //
-// Frames count from 1 (the first World::Step).
+// A key is a single character, or "escape" (the Escape key and the phone's back button).
+// Frames count from 1 (the first World::Step) to kMaxFrame.
 
 #include <optional>
 #include <string>
@@ -22,6 +24,9 @@ namespace game {
 
 class ScriptedInput {
  public:
+  // The last frame a script may name: 500 years of 60 frames a second, far from a long's end.
+  static constexpr long kMaxFrame = 1'000'000'000'000;
+
   struct Timed {
     long frame;
     InputEvent event;
@@ -31,14 +36,18 @@ class ScriptedInput {
   static std::optional<ScriptedInput> Parse(std::string_view text, std::string* error);
   static std::optional<ScriptedInput> Load(const std::string& path, std::string* error);
 
+  // Adds an event; events are put in frame order once, before the next Feed.
   void Add(long frame, const InputEvent& e);
   // Queues into `input` every event of `frame` (the frame about to be stepped).
   void Feed(long frame, Input& input);
   bool finished(long frame) const;
 
  private:
-  std::vector<Timed> _events;  // sorted by frame, stable
+  void SortPending();
+
+  std::vector<Timed> _events;  // sorted by frame (stable) from _next on, once _sorted
   std::size_t _next = 0;
+  bool _sorted = true;
 };
 
 }  // namespace game

@@ -20,6 +20,7 @@ SdlInput::AppEvent SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 pixel
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
       input.ReleaseAll();
+      input.Queue({InputEventKind::FocusLost, input.pointerPosition(), 0});
       _fingerDown = _mouseDown = false;
       return AppEvent::Pause;
     case SDL_APP_DIDENTERFOREGROUND:
@@ -29,6 +30,7 @@ SdlInput::AppEvent SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 pixel
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
           input.ReleaseAll();
+          input.Queue({InputEventKind::FocusLost, input.pointerPosition(), 0});
           _fingerDown = _mouseDown = false;
           return AppEvent::Pause;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -71,11 +73,11 @@ SdlInput::AppEvent SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 pixel
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      const SDL_Keycode k = e.key.keysym.sym;
+      // The phone's back button reads as Escape; the game decides what both do (its pause panel).
+      const SDL_Keycode k = e.key.keysym.sym == SDLK_AC_BACK ? SDLK_ESCAPE : e.key.keysym.sym;
       if (e.key.repeat || k <= 0 || k >= 128) break;
       const int key = std::tolower(static_cast<int>(k));
       input.Queue({e.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp, input.pointerPosition(), key});
-      if (e.type == SDL_KEYDOWN && k == SDLK_ESCAPE) return AppEvent::Quit;
       break;
     }
     default:

@@ -24,7 +24,7 @@ void WalkDescendants(const GameObject& o, F& f) {
     const GameObject& c = o.child(i);
     if (!c.activeSelf()) continue;
     for (std::size_t k = 0; k < c.componentCount(); ++k)
-      if (auto* s = dynamic_cast<ParticleSystem*>(&c.componentAt(k))) f(*s);
+      if (auto* s = ComponentAs<ParticleSystem>(&c.componentAt(k))) f(*s);
     WalkDescendants(c, f);
   }
 }

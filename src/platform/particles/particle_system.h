@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/anim/animation_curve.h"
+#include "platform/core/animation_curve.h"
 #include "platform/core/random.h"
 #include "platform/render/draw_source.h"
 #include "platform/scene/behaviour.h"

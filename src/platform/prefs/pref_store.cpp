@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -328,8 +329,20 @@ detail::PrefOpenResult PrefStore::Load(const std::filesystem::path& file, bool c
     e.number = v.number;
     e.text = std::move(v.text);
   }
-  if (!_events.empty()) _nextEventId = _events.back().id + 1;
   _db = db;
+  if (!_events.empty()) {
+    if (_events.back().id < kMaxEventId) {
+      _nextEventId = _events.back().id + 1;
+    } else if (!create) {
+      _nextEventId = kMaxEventId;  // a read-only store appends nothing; its rows are shown as they are
+    } else {
+      // Ids near the end of the integers (an edited file): the queue is numbered again from 1, in
+      // the file too, with the first commit.
+      Log::ErrorF("prefs: \"{}\": the analytics queue's ids reach {}; numbering its {} events again from 1",
+                  file.string(), _events.back().id, _events.size());
+      RenumberEvents();
+    }
+  }
   return result;
 }
 
@@ -406,6 +419,23 @@ std::int64_t PrefStore::AppendEvent(std::int64_t timeMs, std::string_view name, 
   op.timeMs = e.timeMs;
   _events.push_back(std::move(e));
   return _events.back().id;
+}
+
+void PrefStore::RenumberEvents() {
+  Op& clear = _frameEvents.emplace_back();
+  clear.kind = Op::Kind::RemoveEvents;
+  clear.number = std::numeric_limits<std::int64_t>::max();
+  std::int64_t id = 1;
+  for (StoredEvent& e : _events) {
+    e.id = id++;
+    Op& op = _frameEvents.emplace_back();
+    op.kind = Op::Kind::AppendEvent;
+    op.key = e.name;
+    op.text = e.data;
+    op.number = e.id;
+    op.timeMs = e.timeMs;
+  }
+  _nextEventId = id;
 }
 
 void PrefStore::RemoveEventsThrough(std::int64_t id) {

@@ -59,6 +59,8 @@ class PrefStore {
  public:
   // The file name inside the data folder.
   static constexpr const char* kFileName = "prefs.db";
+  // Event ids past this (only an edited file has them) are numbered again from 1 at open.
+  static constexpr std::int64_t kMaxEventId = std::int64_t{1} << 62;
 
   // Opens, or creates, `folder`/prefs.db (making the folder). Never fails: an unusable file is
   // moved aside and replaced by an empty one; when no file can be used at all, an error is logged
@@ -158,6 +160,7 @@ class PrefStore {
   PrefStore();
   detail::PrefOpenResult Load(const std::filesystem::path& file, bool create, std::string& error);
   Entry& Touch(std::string_view key);
+  void RenumberEvents();
   void StartWriter();
   void StopWriter();
   void WriterLoop();

@@ -53,8 +53,8 @@ bool WritePng(const std::string& path, const RgbImage& image) {
     return false;
   }
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) return false;
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && std::fclose(f) != 0) ok = false;
   if (!ok) Log::Error(fmt::format("PNG {}: cannot write the file", path));
   return ok;
 }

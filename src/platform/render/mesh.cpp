@@ -1,8 +1,14 @@
 #include "platform/render/mesh.h"
 
+#include <atomic>
 #include <glm/gtc/matrix_inverse.hpp>
 
 namespace game {
+
+std::uint64_t MeshId::Next() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Mesh::Changed() {
   if (vertices.empty()) {

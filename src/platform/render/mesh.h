@@ -21,6 +21,23 @@ struct MeshVertex {
   std::array<float, 4> weights{0, 0, 0, 0};       // sum to 1 for skinned meshes; all 0 otherwise
 };
 
+// A process-unique number, new for every mesh made, copied or assigned: the GPU cache keys its
+// buffers by it, since a new mesh can take a freed mesh's address (and its version and counts).
+class MeshId {
+ public:
+  MeshId() : _value(Next()) {}
+  MeshId(const MeshId&) : MeshId() {}
+  MeshId& operator=(const MeshId&) {
+    _value = Next();
+    return *this;
+  }
+  std::uint64_t value() const { return _value; }
+
+ private:
+  static std::uint64_t Next();
+  std::uint64_t _value;
+};
+
 class Mesh {
  public:
   std::string name;
@@ -34,12 +51,17 @@ class Mesh {
   // Bumped on every change so the renderer re-uploads.
   std::uint32_t version = 0;
 
+  // Process-unique; a copy, or a mesh assigned new contents, has a new one.
+  std::uint64_t id() const { return _id.value(); }
   bool skinned() const { return !bindPoses.empty(); }
   std::size_t triangleCount() const { return indices.size() / 3; }
   // Recomputes the bounds and bumps the version; call after editing vertices or indices.
   void Changed();
   // Appends another mesh's triangles, moved by `transform`.
   void Append(const Mesh& other, const Mat4& transform = Mat4(1.0f));
+
+ private:
+  MeshId _id;
 };
 
 }  // namespace game

@@ -25,10 +25,10 @@ struct DrawCommand {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   Mat4 model{1.0f};
-  std::uint32_t boneFirst = 0, boneCount = 0;      // range of ScenePass::bones for a skinned mesh
+  std::uint32_t boneFirst = 0, boneCount = 0;        // range of ScenePass::bones for a skinned mesh
   std::uint32_t dynamicFirst = 0, dynamicCount = 0;  // index range of a dynamic draw
-  std::uint32_t texture = 0;                       // the material's texture; 0: plain white
-  float viewDepth = 0;                             // depth of its centre along the view axis
+  std::uint32_t texture = 0;                         // the material's texture; 0: plain white
+  float viewDepth = 0;                               // depth of its centre along the view axis
   bool castShadows = true;
 };
 
@@ -113,6 +113,10 @@ class RenderBackend {
   virtual void DrawUi(const UiPass& pass) = 0;
   // Clears a target (0: screen) to a colour; used when no camera draws to it.
   virtual void Clear(std::uint32_t target, int width, int height, const Rgba& color) = 0;
+  // Stretches the colour of `source` (sourceWidth x sourceHeight) over the whole screen
+  // (screenWidth x screenHeight), filtered: how a scene drawn at a lower resolution is shown.
+  virtual void BlitToScreen(std::uint32_t source, int sourceWidth, int sourceHeight, int screenWidth,
+                            int screenHeight) = 0;
   // Reads (x, y, w, h), top-left origin, of a target (0: the screen) of targetWidth x targetHeight
   // pixels into `out` (already w x h); pixels outside the target are left as they are.
   virtual void ReadPixels(std::uint32_t target, int targetWidth, int targetHeight, int x, int y, int w, int h,

@@ -6,7 +6,6 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/component_type_impl.h"
-#include "platform/ui/ui_widgets.h"
 
 namespace game {
 
@@ -17,12 +16,6 @@ void RegisterRenderTypes() {
     ComponentTypes::Register<MeshRenderer>("MeshRenderer");
     ComponentTypes::Register<Light>("Light");
     ComponentTypes::Register<LineRenderer>("LineRenderer");
-    ComponentTypes::Register<Image>("Image");
-    ComponentTypes::Register<Text>("Text");
-    ComponentTypes::Register<Canvas>("Canvas");
-    ComponentTypes::Register<UiRect>("UiRect");
-    ComponentTypes::Register<Button>("Button");
-    ComponentTypes::Register<GridLayout>("GridLayout");
     return true;
   }();
   (void)once;

@@ -1,7 +1,8 @@
 #pragma once
-// Registers the rendering and UI component types with the content loader ("Camera", "MeshFilter",
-// "MeshRenderer", "Light", "LineRenderer", "Canvas", "UiRect", "Image", "Text", "Button").
+// Registers the rendering component types with the content loader ("Camera", "MeshFilter",
+// "MeshRenderer", "Light", "LineRenderer"); the UI's register from platform/ui/ui_types.h.
 
 namespace game {
+// Once per process; later calls do nothing.
 void RegisterRenderTypes();
 }  // namespace game

@@ -1,17 +1,18 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/assets/assets.h"
 #include "platform/core/log.h"
-#include "platform/render/image_codec.h"
 #include "platform/render/camera.h"
+#include "platform/render/image_codec.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_texture.h"
+#include "platform/render/shadow_fit.h"
 #include "platform/scene/game_object.h"
 
 namespace game {
@@ -131,13 +132,37 @@ Renderer::~Renderer() = default;
 
 void Renderer::AttachBackend(std::unique_ptr<RenderBackend> backend) {
   _backend = std::move(backend);
+  _sceneTarget = 0;  // went with the old back end
+  _sceneTargetSize = Vec2(0);
   if (!_backend) return;
   for (auto& [name, t] : _textures) t.id = _backend->CreateTexture(t.width, t.height, t.rgba.data(), t.smooth);
   _drawCallsAtFrameStart = _backend->drawCallCount();
 }
 
-void Renderer::SetScreenSize(int width, int height) {
-  _screenSize = Vec2(std::max(width, 1), std::max(height, 1));
+void Renderer::SetScreenSize(int width, int height) { _screenSize = Vec2(std::max(width, 1), std::max(height, 1)); }
+
+Vec2 Renderer::sceneSize() const {
+  const float scale = std::clamp(settings.renderScale, kMinRenderScale, 1.0f);
+  return glm::max(glm::round(_screenSize * scale), Vec2(1));
+}
+
+// The target of the screen cameras: 0 (the screen) at full scale, else an off-screen target of the
+// scene's size, made again when the size changes.
+std::uint32_t Renderer::SceneTarget() {
+  const Vec2 size = sceneSize();
+  if (size == _screenSize) return 0;
+  if (_sceneTarget && size == _sceneTargetSize) return _sceneTarget;
+  if (_sceneTarget) _backend->DestroyTarget(_sceneTarget);
+  _sceneTarget = _backend->CreateTarget(static_cast<int>(size.x), static_cast<int>(size.y));
+  _sceneTargetSize = size;
+  return _sceneTarget;
+}
+
+void Renderer::ShowSceneTarget() {
+  const Vec2 size = sceneSize();
+  if (size == _screenSize || !_sceneTarget) return;
+  _backend->BlitToScreen(_sceneTarget, static_cast<int>(size.x), static_cast<int>(size.y),
+                         static_cast<int>(_screenSize.x), static_cast<int>(_screenSize.y));
 }
 
 void Renderer::Register(Camera& c) { AddTo(_cameras, &c); }
@@ -157,7 +182,8 @@ Camera* Renderer::mainCamera() const {
   Camera* lowest = nullptr;
   for (Camera* c : _cameras) {
     if (!c->isActiveAndEnabled()) continue;
-    if (c->CompareTag("MainCamera")) return c;
+    static const TagId kMainCamera{"MainCamera"};
+    if (c->CompareTag(kMainCamera)) return c;
     if (!lowest || c->depth < lowest->depth) lowest = c;
   }
   return lowest;
@@ -165,16 +191,22 @@ Camera* Renderer::mainCamera() const {
 
 void Renderer::RenderFrame() {
   if (!_backend) return;
+  const auto start = std::chrono::steady_clock::now();
   _drawOrder.assign(_cameras.begin(), _cameras.end());
   std::stable_sort(_drawOrder.begin(), _drawOrder.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   bool screenDrawn = false;
+  _inFrame = true;
   for (Camera* c : _drawOrder) {
     if (!c->isActiveAndEnabled()) continue;
     RenderCamera(*c);
     screenDrawn |= c->targetTexture() == nullptr;
   }
+  _inFrame = false;
   const int w = static_cast<int>(_screenSize.x), h = static_cast<int>(_screenSize.y);
-  if (!screenDrawn) _backend->Clear(0, w, h, Rgba{0, 0, 0, 1});
+  if (screenDrawn)
+    ShowSceneTarget();
+  else
+    _backend->Clear(0, w, h, Rgba{0, 0, 0, 1});
   _uiPass.Clear();
   _uiPass.width = w;
   _uiPass.height = h;
@@ -183,19 +215,22 @@ void Renderer::RenderFrame() {
   const std::uint64_t now = _backend->drawCallCount();
   _lastFrameDrawCalls = static_cast<int>(now - _drawCallsAtFrameStart);
   _drawCallsAtFrameStart = now;
+  _lastFrameSubmitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Renderer::RenderCamera(Camera& camera) {
   if (!_backend) return;
   _backend->DrawScene(BuildPass(camera));
+  // Outside the frame a screen camera's picture is shown at once; in it, after the last camera.
+  if (!_inFrame && !camera.targetTexture()) ShowSceneTarget();
 }
 
 const ScenePass& Renderer::BuildPass(Camera& camera) {
   ScenePass& pass = _pass;
   pass.Clear();
   RenderTexture* target = camera.targetTexture();
-  pass.target = target ? target->backendTarget() : 0;
-  const Vec2 size = camera.pixelSize();
+  pass.target = target ? target->backendTarget() : _backend ? SceneTarget() : 0;
+  const Vec2 size = target ? camera.pixelSize() : sceneSize();
   pass.width = static_cast<int>(size.x);
   pass.height = static_cast<int>(size.y);
   pass.view = camera.worldToCameraMatrix();
@@ -295,41 +330,33 @@ void Renderer::ChooseLight(ScenePass& pass) {
   }
 }
 
-// Fits the light's orthographic view around the shadow casters near the camera.
+// Fits the light's view to the receivers the camera sees, and leaves out of the shadow pass the
+// casters that cannot darken any of it.
 void Renderer::FitShadow(ScenePass& pass, const CameraView& view) {
-  const Vec3 reach(settings.shadowDistance);
-  const Vec3 limitMin = view.position - reach, limitMax = view.position + reach;
-  Vec3 lo(1e30f), hi(-1e30f);
-  for (const DrawCommand& c : pass.opaque) {
-    if (!c.castShadows || !c.mesh) continue;
-    const Mat4 model = c.boneCount ? pass.bones[c.boneFirst] : c.model;
-    for (int k = 0; k < 8; ++k) {
-      const Vec3 corner((k & 1) ? c.mesh->boundsMax.x : c.mesh->boundsMin.x,
-                        (k & 2) ? c.mesh->boundsMax.y : c.mesh->boundsMin.y,
-                        (k & 4) ? c.mesh->boundsMax.z : c.mesh->boundsMin.z);
-      const Vec3 w = glm::clamp(Vec3(model * Vec4(corner, 1.0f)), limitMin, limitMax);
-      lo = glm::min(lo, w);
-      hi = glm::max(hi, w);
+  auto worldBounds = [&pass](const DrawCommand& c) {
+    const Mat4& model = c.boneCount ? pass.bones[c.boneFirst] : c.model;
+    return Bounds::Transformed({c.mesh->boundsMin, c.mesh->boundsMax}, model);
+  };
+  Bounds receivers;
+  _casterBounds.clear();
+  for (const auto* list : {&pass.opaque, &pass.transparent})
+    for (const DrawCommand& c : *list) {
+      if (!c.mesh) continue;
+      const Bounds b = worldBounds(c);
+      if (c.material->kind == MaterialKind::Lit) receivers.Add(b);
+      if (c.castShadows) _casterBounds.push_back(b);
     }
-  }
-  if (lo.x > hi.x) {
+  const ShadowFit fit = FitShadowToView(view.projection * view.view, settings.shadowDistance, pass.light.direction,
+                                        receivers, _casterBounds, pass.light.shadowMapSize);
+  if (!fit.ok) {
     pass.light.shadows = false;
     return;
   }
-  const Vec3 center = (lo + hi) * 0.5f;
-  const float radius = glm::length(hi - lo) * 0.5f + 0.01f;
-  const Vec3 dir = pass.light.direction;
-  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  const Mat4 lightView = glm::lookAtLH(center - dir * radius, center, up);
-  Vec3 lmin(1e30f), lmax(-1e30f);
-  for (int k = 0; k < 8; ++k) {
-    const Vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
-    const Vec3 l = Vec3(lightView * Vec4(corner, 1.0f));
-    lmin = glm::min(lmin, l);
-    lmax = glm::max(lmax, l);
-  }
-  const Mat4 lightProj = glm::orthoLH_NO(lmin.x, lmax.x, lmin.y, lmax.y, lmin.z - 0.5f, lmax.z + 0.5f);
-  pass.light.shadowViewProjection = lightProj * lightView;
+  pass.light.shadowViewProjection = fit.viewProjection;
+  int covered = 0;
+  for (DrawCommand& c : pass.opaque)
+    if (c.mesh && c.castShadows) covered += (c.castShadows = CasterCovered(fit, worldBounds(c)));
+  if (covered == 0) pass.light.shadows = false;
 }
 
 void Renderer::SortTransparent(ScenePass& pass) {
@@ -364,9 +391,7 @@ std::uint32_t Renderer::textureId(const std::string& name) const {
   return it == _textures.end() ? 0 : it->second.id;
 }
 
-std::filesystem::path Renderer::textureFolder() const {
-  return _textureFolder.empty() ? Assets::Get().directory() / "textures" : _textureFolder;
-}
+std::filesystem::path Renderer::textureFolder() const { return _textureFolder; }
 
 std::uint32_t Renderer::UseTexture(const std::string& name, std::string_view userKind, std::string_view userName) {
   if (name.empty()) return 0;
@@ -375,7 +400,8 @@ std::uint32_t Renderer::UseTexture(const std::string& name, std::string_view use
   const std::filesystem::path folder = textureFolder();
   RgbaImage image;
   std::string why;
-  if (!ReadImageRgba((folder / name).string(), image, why)) {
+  if (folder.empty() || !ReadImageRgba((folder / name).string(), image, why)) {
+    if (folder.empty()) why = "no texture folder was given to the renderer";
     _failedTextures.insert(name);
     Log::Error(fmt::format("Texture {} of {} \"{}\": {}; drawing its plain colour",
                            (folder.filename() / name).generic_string(), userKind, userName, why));

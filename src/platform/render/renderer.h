@@ -14,6 +14,7 @@
 
 #include "platform/render/draw_source.h"
 #include "platform/render/render_backend.h"
+#include "platform/render/shadow_fit.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -33,11 +34,17 @@ class OverlaySource {
 };
 
 struct RenderSettings {
-  bool flat = false;         // lighting and shadows off
-  bool shadows = true;       // shadow map for the directional light
-  int shadowMapSize = 1024;  // texels per side
-  float shadowDistance = 40; // world units around the view covered by the shadow map
+  bool flat = false;          // lighting and shadows off
+  bool shadows = true;        // shadow map for the directional light
+  int shadowMapSize = 1024;   // texels per side
+  float shadowDistance = 40;  // world units of the view, from its near plane, that get shadows
+  bool headless = false;      // a run without rendering (game --headless): nothing is drawn or read back
+  // The 3D scene's resolution as a fraction of the screen's (kMinRenderScale..1), stretched to the
+  // screen before the UI, which is always drawn at full resolution.
+  float renderScale = 1;
 };
+
+inline constexpr float kMinRenderScale = 0.25f;
 
 class Renderer : public WorldService {
  public:
@@ -50,9 +57,12 @@ class Renderer : public WorldService {
   void AttachBackend(std::unique_ptr<RenderBackend> backend);
   RenderBackend* backend() const { return _backend.get(); }
 
-  // Size of the screen in pixels; headless 540 x 960.
+  // Size of the screen in pixels; headless 540 x 960. Pointer positions, the UI's layout and the
+  // cameras' pixel coordinates are in these pixels whatever the render scale.
   Vec2 screenSize() const { return _screenSize; }
   void SetScreenSize(int width, int height);
+  // Pixels the screen cameras draw: the screen's size times settings.renderScale, at least 1 x 1.
+  Vec2 sceneSize() const;
 
   RenderSettings settings;
 
@@ -90,7 +100,8 @@ class Renderer : public WorldService {
   // True when a texture of that name was added or loaded (headless too).
   bool HasTexture(const std::string& name) const { return _textures.count(name) > 0; }
   // Folder of the image files that textures are named after ("ui_atlas.png" is
-  // <folder>/ui_atlas.png); default: textures/ of the game's content folder (Assets::Get()).
+  // <folder>/ui_atlas.png). None by default: the app hands over textures/ of the content folder it
+  // loaded, so the renderer needs nothing of the asset registry.
   void SetTextureFolder(std::filesystem::path folder) { _textureFolder = std::move(folder); }
   std::filesystem::path textureFolder() const;
   // The GPU handle of texture `name`, loading its PNG or JPEG file on first use. A missing or
@@ -100,6 +111,8 @@ class Renderer : public WorldService {
 
   // Draw calls of the last RenderFrame (cameras, overlays and any Camera::Render in that frame).
   int lastFrameDrawCalls() const { return _lastFrameDrawCalls; }
+  // Milliseconds the last RenderFrame took on this thread (building passes and issuing GL calls).
+  double lastFrameSubmitMs() const { return _lastFrameSubmitMs; }
 
  private:
   class Context;
@@ -108,6 +121,8 @@ class Renderer : public WorldService {
   void ChooseLight(ScenePass& pass);
   void FitShadow(ScenePass& pass, const CameraView& view);
   void SortTransparent(ScenePass& pass);
+  std::uint32_t SceneTarget();
+  void ShowSceneTarget();
 
   World& _world;
   std::unique_ptr<RenderBackend> _backend;
@@ -120,6 +135,7 @@ class Renderer : public WorldService {
   std::vector<OverlaySource*> _overlays;
   std::vector<Camera*> _drawOrder;
   ScenePass _pass;
+  std::vector<Bounds> _casterBounds;  // of the pass being built, reused
   UiPass _uiPass;
   Material _defaultMaterial;  // lit white, for renderers without a material
   Material _lineMaterial;     // unlit, alpha-blended, for lines without a material
@@ -132,8 +148,13 @@ class Renderer : public WorldService {
   std::unordered_map<std::string, NamedTexture> _textures;
   std::unordered_set<std::string> _failedTextures;  // named by a draw, but the file did not load
   std::filesystem::path _textureFolder;
+  // The screen cameras' target while the render scale is below 1 (0: they draw to the screen).
+  std::uint32_t _sceneTarget = 0;
+  Vec2 _sceneTargetSize{0, 0};
+  bool _inFrame = false;
   std::uint64_t _drawCallsAtFrameStart = 0;
   int _lastFrameDrawCalls = 0;
+  double _lastFrameSubmitMs = 0;
 };
 
 }  // namespace game

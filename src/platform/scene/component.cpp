@@ -10,6 +10,7 @@ Transform& Component::transform() const { return _gameObject->transform(); }
 World* Component::world() const { return _gameObject ? _gameObject->world() : nullptr; }
 const std::string& Component::tag() const { return _gameObject->tag(); }
 bool Component::CompareTag(std::string_view t) const { return _gameObject->CompareTag(t); }
+bool Component::CompareTag(TagId t) const { return _gameObject->CompareTag(t); }
 
 void Behaviour::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;

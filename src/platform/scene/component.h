@@ -4,6 +4,7 @@
 
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
+#include "platform/core/tag_id.h"
 #include "platform/scene/component_type.h"
 
 namespace game {
@@ -21,8 +22,11 @@ class Component : public Object {
   // The world the object is in, or null for a template held outside the scene.
   World* world() const;
   const ComponentType& type() const { return *_type; }
+  // The type record, or null before the component is attached to an object.
+  const ComponentType* typeIfAttached() const { return _type; }
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
+  bool CompareTag(TagId tag) const;
 
   // Lists the component's fields for instantiation, the content loader and the debug dump.
   virtual void Fields(FieldVisitor&) {}

@@ -20,6 +20,11 @@ Registry& TheRegistry() {
 }
 }  // namespace
 
+int detail::NextCastSlot() {
+  static int next = 0;
+  return next++;
+}
+
 std::string DemangledTypeName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);

@@ -3,6 +3,8 @@
 // and which per-frame hooks it overrides (so that only overriders join the per-frame lists).
 // The content loader creates components by name through ComponentTypes::Find.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +25,22 @@ struct ComponentType {
   std::unique_ptr<Component> (*clone)(const Component&) = nullptr;  // null for non-copyable types
   bool hasUpdate = false;
   bool hasLateUpdate = false;
+  // Answers to "is a component of this type a T", by T's cast slot (CastSlot<T>()): the offset of
+  // its T part from its Component part, or kNotA, or kUnasked. Each answer is worked out once per
+  // pair of types, so GetComponent<T> and friends run no dynamic_cast frame after frame.
+  static constexpr std::ptrdiff_t kUnasked = PTRDIFF_MAX, kNotA = PTRDIFF_MIN;
+  mutable std::vector<std::ptrdiff_t> casts;
 };
+
+namespace detail {
+int NextCastSlot();
+}
+// A small number per class that components are asked to be (an index into ComponentType::casts).
+template <class T>
+int CastSlot() {
+  static const int slot = detail::NextCastSlot();
+  return slot;
+}
 
 std::string DemangledTypeName(const std::type_info& type);
 

@@ -32,6 +32,28 @@ const ComponentType& ComponentTypes::Of() {
   return type;
 }
 
+// `c` as a T (a component class or an interface it implements), or null; the answer for its type
+// is remembered in its ComponentType (see ComponentType::casts).
+template <class T>
+T* ComponentAs(Component* c) {
+  if (!c) return nullptr;
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    const ComponentType* type = c->typeIfAttached();
+    if (!type) return dynamic_cast<T*>(c);
+    const auto slot = static_cast<std::size_t>(CastSlot<T>());
+    if (slot >= type->casts.size()) type->casts.resize(slot + 1, ComponentType::kUnasked);
+    std::ptrdiff_t& offset = type->casts[slot];
+    if (offset == ComponentType::kUnasked) {
+      T* t = dynamic_cast<T*>(c);
+      offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : ComponentType::kNotA;
+      return t;
+    }
+    return offset == ComponentType::kNotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+  }
+}
+
 template <class T>
 const ComponentType& ComponentTypes::Register(std::string name) {
   ComponentType& t = const_cast<ComponentType&>(Of<T>());

@@ -29,8 +29,13 @@ class GameObject final : public Object {
   World* world() const { return _world; }
 
   const std::string& tag() const { return _tag; }
-  void SetTag(std::string tag) { _tag = std::move(tag); }
+  void SetTag(std::string tag) {
+    _tagId = TagId(tag);
+    _tag = std::move(tag);
+  }
   bool CompareTag(std::string_view tag) const { return _tag == tag; }
+  // The cheap form for every frame: one integer compare (`static const TagId kEnemy{"Enemy"};`).
+  bool CompareTag(TagId tag) const { return _tagId == tag; }
   int layer() const { return _layer; }
   void SetLayer(int layer) {
     layer &= 31;
@@ -69,13 +74,13 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (const auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -143,6 +148,7 @@ class GameObject final : public Object {
   GameObject* _parent = nullptr;
   World* _world = nullptr;
   std::string _tag = "Untagged";
+  TagId _tagId;  // of _tag
   int _layer = 0;
   bool _activeSelf = true;
   bool _activeInHierarchy = false;

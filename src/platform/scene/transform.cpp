@@ -62,6 +62,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const Vec3 p = position();
   const Quat q = rotation();
   const Vec3 s = lossyScale();
+  const std::uint32_t countBefore = changeCount();
   World* w = self.world();
   if (w) {
     auto owned = w->DetachOwned(self);
@@ -97,7 +98,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       _localScale = s;
     }
   }
-  MarkDirty();
+  // The new parents' changes sum differently: set this one's own part so the count still grows
+  // by exactly one here and below.
+  _ownChanges += countBefore + 1 - changeCount();
+  ++_globalChangeCount;
+  MarkSubtreeDirty();
   if (w) self.UpdateActiveInHierarchy(newParent ? newParent->gameObject().activeInHierarchy() : true);
 }
 
@@ -119,12 +124,26 @@ void Transform::SetLocalPositionAndRotation(Vec3 p, Quat q) {
   MarkDirty();
 }
 
+std::uint32_t Transform::changeCount() const {
+  std::uint32_t sum = 0;
+  for (const GameObject* o = &gameObject(); o; o = o->parent()) sum += o->transform()._ownChanges;
+  return sum;
+}
+
 void Transform::MarkDirty() {
   ++_globalChangeCount;
+  ++_ownChanges;
+  if (!_dirty) MarkSubtreeDirty();
+}
+
+// Each subtree is walked once between two reads of its placement, however often it moves.
+void Transform::MarkSubtreeDirty() {
   _dirty = true;
-  ++_changeCount;
   GameObject& o = gameObject();
-  for (std::size_t i = 0; i < o.childCount(); ++i) o.child(i).transform().MarkDirty();
+  for (std::size_t i = 0; i < o.childCount(); ++i) {
+    Transform& child = o.child(i).transform();
+    if (!child._dirty) child.MarkSubtreeDirty();
+  }
 }
 
 void Transform::UpdateWorld() const {

@@ -60,9 +60,10 @@ class Transform final : public Component {
   const Mat4& localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-  // Bumped whenever the world placement of this transform changes (its own or a parent's move);
-  // lets physics and rendering sync only what moved.
-  std::uint32_t changeCount() const { return _changeCount; }
+  // Grows whenever the world placement of this transform changes (its own or a parent's move);
+  // lets physics and rendering sync only what moved. Costs a walk up to the root: it is the sum of
+  // the own changes of this transform and its parents, so a move touches no child.
+  std::uint32_t changeCount() const;
   // Bumped whenever any transform of the process changes: lets a query skip its scan for moved
   // objects when nothing moved since the last one.
   static std::uint64_t GlobalChangeCount() { return _globalChangeCount; }
@@ -70,14 +71,17 @@ class Transform final : public Component {
  private:
   friend class World;
   void MarkDirty();
+  void MarkSubtreeDirty();
   void UpdateWorld() const;
 
   Vec3 _localPosition{0, 0, 0};
   Quat _localRotation{1, 0, 0, 0};
   Vec3 _localScale{1, 1, 1};
-  std::uint32_t _changeCount = 0;
+  std::uint32_t _ownChanges = 0;  // this transform's part of changeCount()
   static inline std::uint64_t _globalChangeCount = 0;
 
+  // The world values need recomputing. A dirty transform's children are all dirty too (cleaning one
+  // cleans its parents first), so marking stops at the first one already dirty.
   mutable bool _dirty = true;
   mutable Mat4 _world{1.0f};
   mutable Vec3 _worldPosition{0, 0, 0};

@@ -248,12 +248,13 @@ void World::CompactList(std::vector<Behaviour*>& list, int& holes, int Behaviour
 // ---------------------------------------------------------------- instantiation
 
 std::unique_ptr<GameObject> World::CopyTree(const GameObject& source,
-                                            std::vector<std::pair<const Object*, Object*>>& map) {
+                                            std::vector<std::pair<const Object*, Object*>>& map, World* world) {
   auto copy = std::unique_ptr<GameObject>(new GameObject(source.name()));
   copy->_tag = source._tag;
+  copy->_tagId = source._tagId;
   copy->_layer = source._layer;
   copy->_activeSelf = source._activeSelf;
-  copy->_world = this;
+  copy->_world = world;
   map.emplace_back(&source, copy.get());
   // The transform exists already; copy its local placement.
   copy->_transform->_localPosition = source._transform->_localPosition;
@@ -274,7 +275,7 @@ std::unique_ptr<GameObject> World::CopyTree(const GameObject& source,
     copy->_components.push_back(std::move(cc));
   }
   for (const auto& child : source._children) {
-    auto cc = CopyTree(*child, map);
+    auto cc = CopyTree(*child, map, world);
     cc->_parent = copy.get();
     copy->_children.push_back(std::move(cc));
   }
@@ -299,14 +300,52 @@ class RemapVisitor final : public RecursiveFieldVisitor {
 };
 }  // namespace
 
-GameObject& World::InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
-                                   const Quat* rotation, bool active) {
-  std::vector<std::pair<const Object*, Object*>> map;
-  auto copy = CopyTree(original, map);
+void World::RemapCopiedRefs(std::vector<std::pair<const Object*, Object*>>& map) {
   std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   RemapVisitor remap(map);
   for (const auto& [src, dst] : map)
     if (auto* c = dynamic_cast<Component*>(dst)) c->Fields(remap);
+}
+
+void World::CopyDetachedInto(const GameObject& source, GameObject& target) {
+  if (target._world) {
+    Log::Error("CopyDetachedInto: the target is in a world; use Instantiate", &target);
+    return;
+  }
+  // Copy the whole tree detached, then move its parts onto `target` so that refs to the source
+  // root land on `target` itself.
+  std::vector<std::pair<const Object*, Object*>> map;
+  std::unique_ptr<GameObject> copy = CopyTree(source, map, nullptr);
+  for (auto& [src, dst] : map) {
+    if (dst == copy.get())
+      dst = &target;
+    else if (dst == copy->_transform)
+      dst = target._transform;
+  }
+  target._tag = copy->_tag;
+  target.SetLayer(copy->_layer);
+  target._activeSelf = copy->_activeSelf;
+  target._transform->SetLocalPosition(copy->_transform->_localPosition);
+  target._transform->SetLocalRotation(copy->_transform->_localRotation);
+  target._transform->SetLocalScale(copy->_transform->_localScale);
+  for (std::size_t i = 1; i < copy->_components.size(); ++i) {
+    copy->_components[i]->_gameObject = &target;
+    target._components.push_back(std::move(copy->_components[i]));
+  }
+  copy->_components.resize(1);
+  for (auto& child : copy->_children) {
+    child->_parent = &target;
+    target._children.push_back(std::move(child));
+  }
+  copy->_children.clear();
+  RemapCopiedRefs(map);
+}
+
+GameObject& World::InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
+                                   const Quat* rotation, bool active) {
+  std::vector<std::pair<const Object*, Object*>> map;
+  auto copy = CopyTree(original, map, this);
+  RemapCopiedRefs(map);
   GameObject& ref = *copy;
   if (!active) ref._activeSelf = false;
   AttachOwned(std::move(copy), parent ? &parent->gameObject() : nullptr);

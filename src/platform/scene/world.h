@@ -64,6 +64,11 @@ class World {
   }
   // Takes ownership of a detached object (built in code or loaded) and adds it as a root.
   GameObject& Adopt(std::unique_ptr<GameObject> object);
+  // Content building, outside any world: makes the detached object `target` a copy of `source`
+  // (tag, layer, active flag, local placement), appending copies of its components after target's
+  // own and copies of its children after target's own. Refs inside `source` are remapped to the
+  // copy; `target` keeps its name.
+  static void CopyDetachedInto(const GameObject& source, GameObject& target);
 
   // Deferred to the end of the frame; the object stays alive until then.
   void Destroy(GameObject& object);
@@ -184,7 +189,10 @@ class World {
   void AttachOwned(std::unique_ptr<GameObject> o, GameObject* parent);
   GameObject& InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
                               const Quat* rotation, bool active);
-  std::unique_ptr<GameObject> CopyTree(const GameObject& source, std::vector<std::pair<const Object*, Object*>>& map);
+  // `world` is the copy's world; null for detached content.
+  static std::unique_ptr<GameObject> CopyTree(const GameObject& source,
+                                              std::vector<std::pair<const Object*, Object*>>& map, World* world);
+  static void RemapCopiedRefs(std::vector<std::pair<const Object*, Object*>>& map);
   static void SetWorld(GameObject& o, World* world);
   Component& CopiedComponent(const Component& original, GameObject& copy);
   void ResumeRoutine(std::size_t index);

@@ -1,5 +1,6 @@
 #include "platform/ui/font.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -11,9 +12,68 @@
 
 namespace game {
 namespace {
-constexpr int kFirstAscii = 32, kAsciiCount = 95;      // ' ' .. '~'
-constexpr int kFirstLatin = 160, kLatinCount = 96;     // NBSP .. 'ÿ'
+constexpr int kFirstAscii = 32, kAsciiCount = 95;   // ' ' .. '~'
+constexpr int kFirstLatin = 160, kLatinCount = 96;  // NBSP .. 'ÿ'
 constexpr int kGlyphCount = kAsciiCount + kLatinCount;
+std::uint32_t U16(const std::vector<unsigned char>& b, std::size_t at) {
+  return at + 2 <= b.size() ? (std::uint32_t{b[at]} << 8) | b[at + 1] : 0;
+}
+std::uint32_t U32(const std::vector<unsigned char>& b, std::size_t at) { return (U16(b, at) << 16) | U16(b, at + 2); }
+
+// The font reader trusts the file's offsets. A font is content that can be replaced, so its table
+// directory, and the tables whose offsets lead further into the file, are checked to lie inside it
+// first. Returns the reason it is not usable, or empty.
+std::string CheckTrueType(const std::vector<unsigned char>& ttf) {
+  if (ttf.size() < 12) return "too short";
+  const std::uint32_t version = U32(ttf, 0);
+  if (version != 0x00010000 && version != 0x74727565 /* true */) return "not a TrueType font";
+  const std::size_t tables = U16(ttf, 4);
+  if (12 + 16 * tables > ttf.size()) return "its table directory runs past the end";
+  struct Table {
+    std::size_t offset = 0, length = 0;
+    bool found = false;
+  };
+  auto find = [&](const char* tag) {
+    Table t;
+    for (std::size_t i = 0; i < tables; ++i) {
+      const std::size_t at = 12 + 16 * i;
+      if (std::equal(tag, tag + 4, ttf.begin() + static_cast<long>(at))) {
+        t = {U32(ttf, at + 8), U32(ttf, at + 12), true};
+        break;
+      }
+    }
+    return t;
+  };
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t offset = U32(ttf, 12 + 16 * i + 8), length = U32(ttf, 12 + 16 * i + 12);
+    if (offset > ttf.size() || length > ttf.size() - offset) return "a table runs past the end";
+  }
+  const Table head = find("head"), hhea = find("hhea"), hmtx = find("hmtx"), maxp = find("maxp"), cmap = find("cmap"),
+              loca = find("loca"), glyf = find("glyf");
+  if (!head.found || !hhea.found || !hmtx.found || !maxp.found || !cmap.found || !loca.found || !glyf.found)
+    return "a table it needs is missing";
+  if (head.length < 54 || hhea.length < 36 || maxp.length < 6 || cmap.length < 4) return "a table is too short";
+  const std::size_t glyphs = U16(ttf, maxp.offset + 4), metrics = U16(ttf, hhea.offset + 34);
+  const bool longOffsets = U16(ttf, head.offset + 50) != 0;
+  if (metrics == 0 || metrics > glyphs || hmtx.length < 4 * metrics + 2 * (glyphs - metrics))
+    return "its metrics do not match its glyphs";
+  if (loca.length < (glyphs + 1) * (longOffsets ? 4 : 2)) return "its glyph index is too short";
+  for (std::size_t g = 0; g <= glyphs; ++g) {
+    const std::size_t at = longOffsets ? U32(ttf, loca.offset + 4 * g) : 2 * std::size_t{U16(ttf, loca.offset + 2 * g)};
+    if (at > glyf.length) return "a glyph lies outside its glyph table";
+  }
+  const std::size_t subtables = U16(ttf, cmap.offset + 2);
+  if (4 + 8 * subtables > cmap.length) return "its character map runs past its table";
+  for (std::size_t i = 0; i < subtables; ++i) {
+    const std::size_t offset = U32(ttf, cmap.offset + 4 + 8 * i + 4);
+    if (offset + 8 > cmap.length) return "its character map runs past its table";
+    const std::uint32_t format = U16(ttf, cmap.offset + offset);
+    const std::size_t length = format >= 8 ? U32(ttf, cmap.offset + offset + 4) : U16(ttf, cmap.offset + offset + 2);
+    if (length > cmap.length - offset) return "its character map runs past its table";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> DecodeUtf8(std::string_view text) {
@@ -43,7 +103,11 @@ std::unique_ptr<Font> Font::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
-  if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+  if (const std::string why = CheckTrueType(ttf); !why.empty()) {
+    Log::Error(fmt::format("Font {}: cannot read a TrueType font ({})", path, why));
+    return nullptr;
+  }
+  if (!stbtt_InitFont(&info, ttf.data(), 0)) {
     Log::Error(fmt::format("Font {}: cannot read a TrueType font", path));
     return nullptr;
   }

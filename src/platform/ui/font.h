@@ -18,6 +18,9 @@ struct GlyphQuad {
   Vec2 uvMin, uvMax;
 };
 
+// The font of the UI's text, under the content folder.
+inline constexpr const char* kUiFontFile = "fonts/DejaVuSans.ttf";
+
 class Font {
  public:
   static constexpr int kAtlasSize = 1024;  // pixels per side

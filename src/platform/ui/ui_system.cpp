@@ -37,8 +37,7 @@ void Canvas::OnDisable() {
   _registered = false;
 }
 
-UiSystem::UiSystem(World& world)
-    : _world(world), _fontPath(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf") {
+UiSystem::UiSystem(World& world) : _world(world), _fontPath(std::string(GAME_SOURCE_ASSETS_DIR) + "/" + kUiFontFile) {
   world.GetService<Renderer>().AddOverlaySource(*this);
   // Before the physics steps and every Update, so a click is handled in the frame of its release.
   world.AddPhaseHook(Phase::Physics, [this] { RoutePointer(); });

@@ -4,7 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace game {
 namespace {

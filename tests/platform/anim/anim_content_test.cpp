@@ -9,7 +9,7 @@
 #include "platform/particles/particle_system.h"
 #include "platform/particles/particle_types.h"
 #include "platform/render/mesh.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game {

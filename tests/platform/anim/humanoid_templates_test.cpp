@@ -11,9 +11,9 @@
 #include "platform/assets/assets.h"
 #include "platform/core/project_settings.h"
 #include "platform/physics/physics.h"
-#include "platform/prefs/temp_folder.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/render_types.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game {

@@ -4,16 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_types.h"
-
 #include <fstream>
 
+#include "app/game_types.h"
 #include "platform/assets/content.h"
 #include "platform/assets/content_test_types.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/world.h"
+#include "support/case_names.h"
+#include "support/temp_folder.h"
 
 namespace game {
 }
@@ -32,11 +33,13 @@ struct BrokenCase {
   std::vector<std::pair<const char*, const char*>> files;  // path under the folder, text
   std::vector<const char*> errors;                         // the exact lines, in order
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
-// Writes a content folder: project.json, templates/Good.json, then the case's files.
-fs::path WriteFolder(const std::string& name, const std::vector<std::pair<const char*, const char*>>& files) {
-  const fs::path dir = fs::path(GAME_BINARY_DIR) / "content_cases" / name;
-  fs::remove_all(dir);
+// Writes a content folder `name` inside `root`: project.json, templates/Good.json, then the case's
+// files.
+fs::path WriteFolder(const TempFolder& root, const std::string& name,
+                     const std::vector<std::pair<const char*, const char*>>& files) {
+  const fs::path dir = root.Folder(name);
   fs::create_directories(dir / "templates");
   std::ofstream(dir / "project.json") << kProject;
   std::ofstream(dir / "templates" / "Good.json") << kGoodTemplate;
@@ -50,6 +53,8 @@ fs::path WriteFolder(const std::string& name, const std::vector<std::pair<const 
 class BrokenContentTest : public ::testing::TestWithParam<BrokenCase> {
  protected:
   void TearDown() override { ProjectSettings::Get().Reset(); }
+
+  TempFolder tmp;
 };
 
 // Other modules and tests add recipes; messages list them all. Keep the host's five and "...".
@@ -67,7 +72,7 @@ TEST_P(BrokenContentTest, ReportsOneLinePerErrorAndLoadsTheRest) {
   LogCapture log;
   Assets assets;
   RegisterContentTestTypes(assets);
-  const fs::path dir = WriteFolder(c.label, c.files);
+  const fs::path dir = WriteFolder(tmp, c.label, c.files);
   EXPECT_FALSE(assets.LoadAll(dir));
   std::vector<std::string> lines;
   for (const auto& e : assets.errors().all()) lines.push_back(ShortRecipeList(e.Line()));
@@ -79,7 +84,6 @@ TEST_P(BrokenContentTest, ReportsOneLinePerErrorAndLoadsTheRest) {
   }
   EXPECT_EQ(assets.FindTemplate("Bad"), nullptr) << "a broken template is left out";
   EXPECT_NE(assets.FindTemplate("Good"), nullptr) << "the rest loads";
-  fs::remove_all(dir);
 }
 
 const BrokenCase kBrokenCases[] = {
@@ -191,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Content, BrokenContentTest, ::testing::ValuesIn(kBroken
 class ContentStartTest : public ::testing::Test {
  protected:
   void TearDown() override { ProjectSettings::Get().Reset(); }
+
+  TempFolder tmp;
 };
 
 TEST_F(ContentStartTest, ABrokenFirstSceneLoadsNothing) {
@@ -198,7 +204,7 @@ TEST_F(ContentStartTest, ABrokenFirstSceneLoadsNothing) {
   Assets assets;
   RegisterContentTestTypes(assets);
   const fs::path dir = WriteFolder(
-      "broken_scene",
+      tmp, "broken_scene",
       {{"scenes/main.json",
         R"({"children": [{"name": "A"}, {"name": "B", "components": [{"type": "TestMover", "target": "@C"}]}]})"}});
   EXPECT_TRUE(assets.LoadAll(dir));
@@ -213,7 +219,6 @@ TEST_F(ContentStartTest, ABrokenFirstSceneLoadsNothing) {
       1);
   EXPECT_FALSE(LoadScene(world, "elsewhere", assets));
   EXPECT_EQ(log.Count(LogLevel::Error, "scenes/elsewhere.json: missing: no scene named \"elsewhere\""), 1);
-  fs::remove_all(dir);
 }
 
 // Runs CheckContent into a temporary file and returns what it printed.
@@ -231,31 +236,33 @@ std::string RunCheck(const fs::path& dir, Assets& assets, int& exitCode) {
 TEST_F(ContentStartTest, CheckContentPrintsEveryErrorAndFails) {
   Assets assets;
   RegisterContentTestTypes(assets);
-  const fs::path dir = WriteFolder("check", {{"templates/Bad.json", R"({"layer": "Lava"})"},
-                                             {"scenes/extra.json", R"({"children": [{"name": 3}]})"},
-                                             {"meshes/m.json", R"({"Box": {"recipe": "blob"}})"}});
+  const fs::path dir = WriteFolder(tmp, "check",
+                                   {{"templates/Bad.json", R"({"layer": "Lava"})"},
+                                    {"scenes/extra.json", R"({"children": [{"name": 3}]})"},
+                                    {"meshes/m.json", R"({"Box": {"recipe": "blob"}})"}});
   int exitCode = 0;
   const std::string text = ShortRecipeList(RunCheck(dir, assets, exitCode));
   EXPECT_EQ(exitCode, 1);
-  EXPECT_EQ(text,
-            "meshes/m.json#/Box/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere, ...), got the string "
-            "\"blob\"\n"
-            "templates/Bad.json#/layer: expected a layer name from project.json, got the string \"Lava\"\n"
-            "scenes/extra.json#/children/0/name: expected a non-empty name, got the number 3\n"
-            "scenes/main.json: missing: no scene named \"main\"\n"
-            "content: 4 errors in " +
-                dir.string() + "\n");
-  fs::remove_all(dir);
+  EXPECT_EQ(
+      text,
+      "meshes/m.json#/Box/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere, ...), got the string "
+      "\"blob\"\n"
+      "templates/Bad.json#/layer: expected a layer name from project.json, got the string \"Lava\"\n"
+      "scenes/extra.json#/children/0/name: expected a non-empty name, got the number 3\n"
+      "scenes/main.json: missing: no scene named \"main\"\n"
+      "content: 4 errors in " +
+          dir.string() + "\n");
 }
 
 // Textures are files under textures/: the check decodes every one a material or sprite names.
 TEST_F(ContentStartTest, CheckContentReportsMissingAndUnreadableTextures) {
   Assets assets;
   RegisterContentTestTypes(assets);
-  const fs::path dir = WriteFolder("textures", {{"scenes/main.json", R"({"children": [{"name": "A"}]})"},
-                                                {"textures/bad.png", "not a picture"},
-                                                {"materials/m.json", R"({"Rock": {"texture": "bad.png"}})"},
-                                                {"sprites/s.json", R"({"Panel": {"texture": "none.png"}})"}});
+  const fs::path dir = WriteFolder(tmp, "textures",
+                                   {{"scenes/main.json", R"({"children": [{"name": "A"}]})"},
+                                    {"textures/bad.png", "not a picture"},
+                                    {"materials/m.json", R"({"Rock": {"texture": "bad.png"}})"},
+                                    {"sprites/s.json", R"({"Panel": {"texture": "none.png"}})"}});
   int exitCode = 0;
   const std::string text = RunCheck(dir, assets, exitCode);
   EXPECT_EQ(exitCode, 1);
@@ -265,7 +272,6 @@ TEST_F(ContentStartTest, CheckContentReportsMissingAndUnreadableTextures) {
   EXPECT_NE(text.find("textures/none.png: texture of sprite:Panel: no such file\n"), std::string::npos) << text;
   EXPECT_NE(text.find("content: 2 errors in "), std::string::npos) << text;
   EXPECT_TRUE(assets.Find<Sprite>("sprite", "Panel")) << "the sprite stays, drawn in its plain colour";
-  fs::remove_all(dir);
 }
 
 TEST_F(ContentStartTest, CheckContentPassesOnTheFixtureAndTheGameAssets) {

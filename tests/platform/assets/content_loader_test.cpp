@@ -12,6 +12,7 @@
 #include "platform/core/project_settings.h"
 #include "platform/scene/hierarchy_dump.h"
 #include "platform/scene/world.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game::test {
@@ -262,11 +263,9 @@ TEST_F(ContentLoaderTest, LevelOf200ObjectsLoads) {
 TEST(ContentFolder, AssetsFolderIsFoundByOverrideBesideTheExecutableOrInTheSourceTree) {
   EXPECT_EQ(FindAssetsDir("/nowhere/game", "/my/content"), std::filesystem::path("/my/content"));
   EXPECT_EQ(FindAssetsDir("/nowhere/game"), std::filesystem::path(GAME_SOURCE_ASSETS_DIR));
-  const std::filesystem::path exeDir = std::filesystem::path(GAME_BINARY_DIR) / "content_test_exe";
-  std::filesystem::create_directories(exeDir / "assets");
-  std::ofstream(exeDir / "assets" / "project.json") << "{}";
+  const TempFolder exeDir;
+  WriteFile(exeDir / "assets" / "project.json", "{}");
   EXPECT_EQ(FindAssetsDir(exeDir / "game"), exeDir / "assets");
-  std::filesystem::remove_all(exeDir);
 }
 
 }  // namespace

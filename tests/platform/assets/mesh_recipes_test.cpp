@@ -7,6 +7,7 @@
 
 #include "platform/assets/assets.h"
 #include "platform/core/log.h"
+#include "support/case_names.h"
 
 namespace game::test {
 namespace {
@@ -16,6 +17,7 @@ struct RecipeCase {
   const char* definition;
   Vec3 boundsMin, boundsMax;
 };
+void PrintTo(const RecipeCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 class MeshRecipeTest : public ::testing::TestWithParam<RecipeCase> {};
 

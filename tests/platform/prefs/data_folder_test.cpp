@@ -6,7 +6,8 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/case_names.h"
+#include "support/temp_folder.h"
 
 namespace game {
 namespace {
@@ -17,6 +18,7 @@ struct FolderCase {
   std::map<std::string, std::string> env;
   std::string expected;
 };
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 const FolderCase kFolders[] = {
     {"OptionWins", "/opt/d", {{kDataDirEnv, "/env/d"}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/opt/d"},

@@ -20,7 +20,7 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/pref_store.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 

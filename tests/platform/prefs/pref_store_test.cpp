@@ -6,7 +6,8 @@
 #include <atomic>
 
 #include "platform/core/log.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/case_names.h"
+#include "support/temp_folder.h"
 
 namespace game {
 namespace {
@@ -114,6 +115,7 @@ struct DamageCase {
   const char* name;
   std::string (*make)(const std::string& valid);
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 const DamageCase kDamage[] = {
     {"NotADatabase", [](const std::string&) { return std::string("this is a text file, not a database\n"); }},

@@ -16,6 +16,7 @@ namespace {
 struct Screen {
   int width, height;
 };
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class CameraRayTest : public ::testing::TestWithParam<Screen> {
  protected:

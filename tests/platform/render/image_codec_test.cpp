@@ -1,12 +1,14 @@
 // PNG and JPEG encoding: what is written decodes back to the same picture (PNG exactly, JPEG about).
 
+#include "platform/render/image_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/render/image_codec.h"
+#include "support/temp_folder.h"
 
 namespace game {
 namespace {
@@ -28,11 +30,11 @@ RgbImage TestPicture() {
 }
 
 RgbImage Decode(const std::vector<std::uint8_t>& bytes, const char* name) {
-  const std::filesystem::path path = std::filesystem::path(GAME_BINARY_DIR) / name;
+  const test::TempFolder tmp;
+  const std::filesystem::path path = tmp / name;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   RgbImage out;
   EXPECT_TRUE(ReadImage(path.string(), out)) << path;
-  std::filesystem::remove(path);
   return out;
 }
 

@@ -10,10 +10,11 @@
 #include "platform/app/game_window.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/content.h"
-#include "platform/render/render_types.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/image_codec.h"
+#include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_types.h"
 #include "support/test_world.h"
 
 namespace game::test {
@@ -36,8 +37,10 @@ class OffscreenGl : public ::testing::Test {
   // Loads the content of the source tree and the scene `name` into the world.
   void LoadTestScene(const std::string& name) {
     RegisterRenderTypes();
+    RegisterUiTypes();
     // Other parts of the content may need types these tests do not register; the scene must load.
     LoadContent(GAME_SOURCE_ASSETS_DIR, assets);
+    renderer().SetTextureFolder(std::filesystem::path(GAME_SOURCE_ASSETS_DIR) / "textures");
     ASSERT_TRUE(LoadScene(scene(), name, assets));
   }
   void TearDown() override {
@@ -57,7 +60,8 @@ struct ImageDifference {
 };
 
 // Compares two pictures of the same size; writes a diff picture (differing pixels red on a faded
-// copy of `expected`) to `diffPath` when any pixel is beyond `tolerance`.
+// copy of `expected`) to `diffPath` when any pixel is beyond `tolerance` (an empty path writes none,
+// for comparisons that expect a difference).
 inline ImageDifference CompareImages(const RgbImage& expected, const RgbImage& actual, int tolerance,
                                      const std::string& diffPath) {
   ImageDifference d;
@@ -72,12 +76,14 @@ inline ImageDifference CompareImages(const RgbImage& expected, const RgbImage& a
     for (int c = 0; c < 3; ++c)
       diff.pixels[i + c] = off ? (c == 0 ? 255 : 0) : static_cast<std::uint8_t>(expected.pixels[i + c] / 4);
   }
-  if (d.differing > 0) WritePng(diffPath, diff);
+  if (d.differing > 0 && !diffPath.empty()) WritePng(diffPath, diff);
   return d;
 }
 
 // Compares `actual` with the golden picture tests/support/data/golden/<name>.png. With the
-// environment variable GAME_UPDATE_GOLDEN=1 it rewrites the golden picture instead.
+// environment variable GAME_UPDATE_GOLDEN=1 it rewrites the golden picture instead. Only a failed
+// comparison writes files: <name>.actual.png and <name>.diff.png in the build folder, kept for
+// whoever looks into the failure (one name per golden picture, so no two tests share a file).
 inline void ExpectMatchesGolden(const RgbImage& actual, const std::string& name, int tolerance = 10,
                                 double allowedFraction = 0.002) {
   const std::string golden = std::string(GAME_TEST_DATA_DIR) + "/golden/" + name + ".png";

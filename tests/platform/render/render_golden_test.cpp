@@ -81,7 +81,7 @@ TEST_F(ShadowReuse, MovedCasterOrLightGivesTheSamePictureAsAFreshScene) {
     const RgbImage untouched = Shot([](World&) {}, 0, 1);
     const std::string diff = std::string(GAME_BINARY_DIR) + "/shadow_reuse.diff.png";
     EXPECT_EQ(test::CompareImages(fresh, later, 0, diff).differing, 0);
-    EXPECT_GT(test::CompareImages(untouched, later, 0, diff).differing, 0);  // the edit shows
+    EXPECT_GT(test::CompareImages(untouched, later, 0, "").differing, 0);  // the edit shows
   }
 }
 

@@ -12,12 +12,13 @@
 #include "platform/render/image_codec.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/offscreen_gl.h"  // tests/
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_widgets.h"
-#include "platform/render/offscreen_gl.h"  // tests/
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game {
@@ -25,12 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder with a 2 x 2 PNG ("check.png"), a JPEG of the same ("check.jpg") and a file that is no
-// picture ("broken.png").
-fs::path WriteTextureFolder() {
-  const fs::path dir = fs::path(GAME_BINARY_DIR) / "texture_cases";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+// A folder "texture_cases" inside `root` with a 2 x 2 PNG ("check.png"), a JPEG of the same
+// ("check.jpg") and a file that is no picture ("broken.png").
+fs::path WriteTextureFolder(const test::TempFolder& root) {
+  const fs::path dir = root.Folder("texture_cases");
   RgbImage check;
   check.Resize(2, 2);
   check.At(0, 0)[0] = 255;
@@ -43,7 +42,8 @@ fs::path WriteTextureFolder() {
 }
 
 TEST(Textures, LoadOnFirstUseAndReportABadFileOnce) {
-  const fs::path dir = WriteTextureFolder();
+  const test::TempFolder root;
+  const fs::path dir = WriteTextureFolder(root);
   LogCapture log;
   test::TestWorld t;
   Renderer& r = t.world.GetService<Renderer>();
@@ -68,12 +68,12 @@ TEST(Textures, LoadOnFirstUseAndReportABadFileOnce) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1) << "one error, not one a frame";
     EXPECT_TRUE(log.Contains(fmt::format("Texture texture_cases/{} of sprite \"Panel\": {}", c.file, c.why)));
   }
-  fs::remove_all(dir);
 }
 
 // A material that names a texture resolves it while the camera's pass is built, headless too.
 TEST(Textures, MaterialsResolveTheirTextureWhenDrawn) {
-  const fs::path dir = WriteTextureFolder();
+  const test::TempFolder root;
+  const fs::path dir = WriteTextureFolder(root);
   LogCapture log;
   test::TestWorld t;
   Renderer& r = t.world.GetService<Renderer>();
@@ -102,7 +102,6 @@ TEST(Textures, MaterialsResolveTheirTextureWhenDrawn) {
   EXPECT_TRUE(r.HasTexture("check.png"));
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_TRUE(log.Contains("lost.png of material \"Lost\": no such file"));
-  fs::remove_all(dir);
 }
 
 // The atlas that tools/make_ui_atlas.py draws: 32 x 16, a nine-slice panel left, a coin right.

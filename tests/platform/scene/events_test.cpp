@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "support/case_names.h"
 #include "support/test_world.h"
 
 namespace game {
@@ -18,6 +19,7 @@ struct EventCase {
   std::function<void(World&, Journal&)> act;
   Journal expected;
 };
+void PrintTo(const EventCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 class EventOrder : public testing::TestWithParam<EventCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "platform/scene/hierarchy_dump.h"
 #include "support/test_world.h"
 
@@ -48,6 +50,26 @@ TEST(SceneRef, DestroyedObjectReadsAsNoneAtOnceAndForever) {
   EXPECT_FALSE(ref);
   EXPECT_TRUE(Ref<GameObject>(b));
   EXPECT_NE(Ref<GameObject>(b), ref);
+}
+
+// Handles kept in a hashed set are found by what == compares, before and after their object goes:
+// a hash of the object's address changed when the object died, and the set lost the handle.
+TEST(SceneRef, AHashedSetFindsAHandleBeforeAndAfterItsObjectGoes) {
+  TestWorld t;
+  GameObject& a = t.world.CreateGameObject("A");
+  GameObject& other = t.world.CreateGameObject("Other");
+  std::unordered_set<Ref<GameObject>> seen{Ref<GameObject>(a), Ref<GameObject>(other)};
+  const Ref<GameObject> ref(a);
+  EXPECT_EQ(seen.count(ref), 1u);
+  t.world.Destroy(a);
+  t.Step();
+  ASSERT_FALSE(ref);
+  EXPECT_EQ(seen.count(ref), 1u) << "the dead handle is still the one in the set";
+  EXPECT_EQ(seen.erase(ref), 1u);
+  EXPECT_EQ(seen.count(Ref<GameObject>(other)), 1u);
+  GameObject& reuse = t.world.CreateGameObject("Reuse");  // may take the freed slot
+  EXPECT_EQ(seen.count(Ref<GameObject>(reuse)), 0u);
+  EXPECT_EQ(std::hash<Ref<GameObject>>{}(ref), std::hash<Ref<GameObject>>{}(Ref<GameObject>(ref)));
 }
 
 TEST(SceneInstantiate, RefsInsideTheCopyPointToTheCopyAndRefsOutsideStay) {
@@ -116,6 +138,64 @@ TEST(SceneQueries, ComponentsInChildrenOwnFirstThenDepthFirstSkippingInactive) {
   EXPECT_EQ(root.GetComponentsInChildren<Linker>().size(), 3u);
 }
 
+// Kinds a component can be asked to be: a base, an interface beside the base (its part sits at an
+// offset from the component's), and unrelated ones.
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual int Speak() const = 0;
+};
+class Animal : public Behaviour {};
+class Dog : public Animal, public Speaker {
+ public:
+  int Speak() const override { return 7; }
+};
+class Rock : public Component {};
+
+// Type checks go through each type's remembered answers; they must agree with the language's own
+// cast, for every kind and on every ask, for objects of different types asked in turn.
+TEST(SceneQueries, GetComponentFindsBasesAndInterfacesLikeACast) {
+  TestWorld t;
+  GameObject& dogObject = t.world.CreateGameObject("Dog");
+  Dog& dog = dogObject.AddComponent<Dog>();
+  GameObject& rockObject = t.world.CreateGameObject("Rock");
+  Rock& rock = rockObject.AddComponent<Rock>();
+  for (int ask = 0; ask < 3; ++ask) {
+    SCOPED_TRACE(ask);
+    EXPECT_EQ(dogObject.GetComponent<Dog>(), &dog);
+    EXPECT_EQ(dogObject.GetComponent<Animal>(), &dog);
+    EXPECT_EQ(dogObject.GetComponent<Behaviour>(), &dog);
+    Speaker* speaker = dogObject.GetComponent<Speaker>();
+    ASSERT_EQ(speaker, dynamic_cast<Speaker*>(&dog));
+    EXPECT_EQ(speaker->Speak(), 7);
+    EXPECT_EQ(dogObject.GetComponent<Rock>(), nullptr);
+    EXPECT_EQ(dogObject.GetComponent<Transform>(), &dogObject.transform());
+    EXPECT_EQ(rockObject.GetComponent<Rock>(), &rock);
+    EXPECT_EQ(rockObject.GetComponent<Speaker>(), nullptr);
+    EXPECT_EQ(rockObject.GetComponent<Animal>(), nullptr);
+    EXPECT_EQ(rockObject.GetComponent<Component>(), &rockObject.transform());
+  }
+  // A copy's components are answered the same way.
+  GameObject& copy = t.world.Instantiate(dogObject);
+  EXPECT_EQ(copy.GetComponent<Speaker>(), dynamic_cast<Speaker*>(copy.GetComponent<Dog>()));
+  EXPECT_EQ(copy.GetComponents<Animal>().size(), 1u);
+}
+
+TEST(SceneQueries, TagsCompareByNameOrById) {
+  TestWorld t;
+  GameObject& o = t.world.CreateGameObject("O");
+  const TagId enemy{"Enemy"}, untagged;
+  EXPECT_TRUE(o.CompareTag(untagged));
+  EXPECT_TRUE(o.CompareTag("Untagged"));
+  o.SetTag("Enemy");
+  EXPECT_TRUE(o.CompareTag(enemy));
+  EXPECT_TRUE(o.transform().CompareTag(TagId("Enemy")));
+  EXPECT_FALSE(o.CompareTag(untagged));
+  EXPECT_FALSE(o.CompareTag(TagId("Enemies")));
+  EXPECT_EQ(enemy.name(), "Enemy");
+  EXPECT_TRUE(t.world.Instantiate(o).CompareTag(enemy)) << "a copy keeps the tag";
+}
+
 TEST(SceneQueries, FindByPathAndFindObjectOfType) {
   TestWorld t;
   GameObject& cam = t.world.CreateGameObject("Main Camera");
@@ -146,6 +226,39 @@ TEST(SceneQueries, UnloadSceneKeepsDontDestroyOnLoad) {
   t.Step();
   ASSERT_EQ(t.world.rootCount(), 1u);
   EXPECT_EQ(&t.world.root(0), &keep);
+}
+
+// Marking stops at a transform that is already dirty; what was never read in between must still
+// see every later move of a parent, in its placement and in its change count.
+TEST(SceneTransform, UnreadChildrenSeeEveryMoveOfTheirParents) {
+  TestWorld t;
+  GameObject& root = t.world.CreateGameObject("Root");
+  GameObject& mid = root.CreateChild("Mid");
+  GameObject& leaf = mid.CreateChild("Leaf");
+  mid.transform().SetLocalPosition({0, 1, 0});
+  leaf.transform().SetLocalPosition({0, 0, 1});
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 1, 1));
+  std::uint32_t seen = leaf.transform().changeCount();
+  // The leaf is left unread (dirty) through several moves of its parents in one frame.
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    root.transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+    mid.transform().SetLocalRotation(math::Euler(0, 90.0f * static_cast<float>(i), 0));
+    const std::uint32_t now = leaf.transform().changeCount();
+    EXPECT_NE(now, seen);
+    seen = now;
+  }
+  const Vec3 expected = Vec3(3, 1, 0) + math::Euler(0, 270, 0) * Vec3(0, 0, 1);
+  EXPECT_NEAR(glm::distance(leaf.transform().position(), expected), 0, 1e-5f);
+  // Re-parenting counts as a move below it, whatever the new parents' own counts are.
+  GameObject& other = t.world.CreateGameObject("Other");
+  for (int i = 0; i < 5; ++i) other.transform().SetLocalPosition({0, 0, static_cast<float>(i)});
+  const std::uint32_t midBefore = mid.transform().changeCount(), leafBefore = leaf.transform().changeCount();
+  mid.transform().SetParent(&other.transform(), false);
+  EXPECT_EQ(mid.transform().changeCount(), midBefore + 1);
+  EXPECT_EQ(leaf.transform().changeCount(), leafBefore + 1);
+  EXPECT_NEAR(glm::distance(leaf.transform().position(), Vec3(0, 1, 4) + math::Euler(0, 270, 0) * Vec3(0, 0, 1)), 0,
+              1e-5f);
 }
 
 TEST(SceneTransform, WorldPlacementThroughParentsAndReparenting) {

@@ -41,6 +41,15 @@ struct LayoutCase {
   Vec2 bottomButtonMin, bottomButtonMax;
   Vec2 backgroundMax;
 };
+// "540x960" or, with a safe area, "540x960_safe100_60".
+std::string LayoutName(const LayoutCase& c) {
+  std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+  if (c.safeTop > 0 || c.safeBottom > 0)
+    name +=
+        "_safe" + std::to_string(static_cast<int>(c.safeTop)) + "_" + std::to_string(static_cast<int>(c.safeBottom));
+  return name;
+}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << LayoutName(c); }
 
 // A bar anchored to the top centre (600 x 100, 50 below the top), a button anchored to the bottom
 // left corner (200 x 100 at 40, 40) and a full-screen background that ignores the safe area.
@@ -73,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{540, 960, 100, 60, {120, 75}, {420, 125}, {20, 860}, {120, 910}, {540, 960}},
         LayoutCase{1080, 2340, 0, 0, {240, 50}, {840, 150}, {40, 2200}, {240, 2300}, {1080, 2340}},
         LayoutCase{1080, 2340, 132, 102, {240, 182}, {840, 282}, {40, 2098}, {240, 2198}, {1080, 2340}},
-        LayoutCase{1536, 2048, 0, 0, {448, 53.333f}, {1088, 160}, {42.667f, 1898.667f}, {256, 2005.333f},
-                   {1536, 2048}},
-        LayoutCase{1536, 2048, 90, 30, {448, 149.333f}, {1088, 256}, {42.667f, 1866.667f}, {256, 1973.333f},
-                   {1536, 2048}}));
+        LayoutCase{1536, 2048, 0, 0, {448, 53.333f}, {1088, 160}, {42.667f, 1898.667f}, {256, 2005.333f}, {1536, 2048}},
+        LayoutCase{
+            1536, 2048, 90, 30, {448, 149.333f}, {1088, 256}, {42.667f, 1866.667f}, {256, 1973.333f}, {1536, 2048}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& p) { return LayoutName(p.param); });
 
 TEST_F(UiTest, ChildrenAreLaidOutInTheirParentsRectangle) {
   Screen(1080, 1920);

@@ -6,6 +6,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -26,7 +27,7 @@ struct Program {
   GLuint id = 0;
   GLint model = -1, normalMatrix = -1, viewProjection = -1, shadowMatrix = -1, color = -1, texture = -1;
   GLint lightDirection = -1, lightColor = -1, ambient = -1, rim = -1, rimPower = -1, cameraPosition = -1;
-  GLint shadowStrength = -1, shadowMap = -1, shadowTexel = -1, screen = -1;
+  GLint shadowStrength = -1, shadowMap = -1, screen = -1;
   std::uint64_t passSerial = 0;  // the pass whose shared uniforms are set
 };
 
@@ -81,7 +82,6 @@ bool Link(Program& p, const char* vertex, const char* fragment, const std::strin
   p.cameraPosition = u("uCameraPosition");
   p.shadowStrength = u("uShadowStrength");
   p.shadowMap = u("uShadowMap");
-  p.shadowTexel = u("uShadowTexel");
   p.screen = u("uScreen");
   const GLuint bones = glGetUniformBlockIndex(p.id, "Bones");
   if (bones != GL_INVALID_INDEX) glUniformBlockBinding(p.id, bones, 0);
@@ -144,8 +144,19 @@ struct Target {
   int width = 0, height = 0;
 };
 
-enum ProgramIndex { kLit, kLitShadowed, kUnlit, kSkinnedLit, kSkinnedLitShadowed, kSkinnedUnlit, kDepth, kSkinnedDepth,
-                    kDynamic, kUi, kProgramCount };
+enum ProgramIndex {
+  kLit,
+  kLitShadowed,
+  kUnlit,
+  kSkinnedLit,
+  kSkinnedLitShadowed,
+  kSkinnedUnlit,
+  kDepth,
+  kSkinnedDepth,
+  kDynamic,
+  kUi,
+  kProgramCount
+};
 
 class GlBackend final : public RenderBackend {
  public:
@@ -159,6 +170,8 @@ class GlBackend final : public RenderBackend {
   void DrawScene(const ScenePass& pass) override;
   void DrawUi(const UiPass& pass) override;
   void Clear(std::uint32_t target, int width, int height, const Rgba& color) override;
+  void BlitToScreen(std::uint32_t source, int sourceWidth, int sourceHeight, int screenWidth,
+                    int screenHeight) override;
   void ReadPixels(std::uint32_t target, int targetWidth, int targetHeight, int x, int y, int w, int h,
                   RgbImage& out) override;
   void Finish() override { glFinish(); }
@@ -175,9 +188,10 @@ class GlBackend final : public RenderBackend {
   void DrawMeshCommand(Program& p, const ScenePass& pass, const DrawCommand& c);
   void EvictUnused();
   void BuildShadowKey(const ScenePass& pass);
+  bool ShadowKeyHolds() const;
 
   Program _programs[kProgramCount];
-  std::unordered_map<const Mesh*, GpuMesh> _meshes;
+  std::unordered_map<std::uint64_t, GpuMesh> _meshes;  // by Mesh::id(), never by address
   std::unordered_map<std::uint32_t, Target> _targets;
   std::uint32_t _nextTarget = 1;
   DynamicBuffer _dynamic, _ui;
@@ -188,6 +202,7 @@ class GlBackend final : public RenderBackend {
   bool _shadowReady = false;
   std::vector<float> _shadowKey;         // what the shadow map was last drawn from
   std::vector<float> _shadowKeyScratch;  // the key of the pass being drawn
+  std::vector<float> _shadowSlack;       // per value of the key: how far it may drift unseen
   bool _shadowKeyValid = false;
   std::uint64_t _passSerial = 0;
   std::uint64_t _drawCalls = 0;
@@ -290,7 +305,7 @@ GlBackend::~GlBackend() {
 }
 
 GpuMesh* GlBackend::Upload(const Mesh& mesh) {
-  GpuMesh& m = _meshes[&mesh];
+  GpuMesh& m = _meshes[mesh.id()];
   m.lastUsedPass = _passSerial;
   if (m.vao && m.version == mesh.version && m.vertexCount == mesh.vertices.size() &&
       m.indexCount == static_cast<GLsizei>(mesh.indices.size()))
@@ -402,6 +417,17 @@ void GlBackend::Clear(std::uint32_t target, int width, int height, const Rgba& c
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GlBackend::BlitToScreen(std::uint32_t source, int sourceWidth, int sourceHeight, int screenWidth,
+                             int screenHeight) {
+  auto it = _targets.find(source);
+  if (it == _targets.end()) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, it->second.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ++_drawCalls;
+}
+
 // ------------------------------------------------------------------------------------------ scene pass
 
 void GlBackend::ShadowPass(const ScenePass& pass) {
@@ -430,7 +456,7 @@ void GlBackend::ShadowPass(const ScenePass& pass) {
   if (!_shadowReady) return;
   // The map holds last pass's depth; drawing the same casters from the same light gives the same map.
   BuildShadowKey(pass);
-  if (_shadowKeyValid && _shadowKeyScratch == _shadowKey) return;
+  if (_shadowKeyValid && ShadowKeyHolds()) return;
   _shadowKey.swap(_shadowKeyScratch);
   _shadowKeyValid = true;
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
@@ -453,25 +479,50 @@ void GlBackend::ShadowPass(const ScenePass& pass) {
 }
 
 // Everything the shadow map's depth depends on: the light's view-projection and, for each caster in
-// drawing order, its mesh (buffer contents), model matrix and bones.
+// drawing order, its mesh (buffer contents), model matrix and bones. Beside each value goes how far
+// it may drift before the caster's shadow moves by a quarter of a texel: a caster that moves or
+// turns slowly is redrawn only every few frames, once its drift adds up, and never further off.
 void GlBackend::BuildShadowKey(const ScenePass& pass) {
   std::vector<float>& key = _shadowKeyScratch;
+  std::vector<float>& slack = _shadowSlack;
   key.clear();
-  auto put = [&key](const Mat4& m) { key.insert(key.end(), glm::value_ptr(m), glm::value_ptr(m) + 16); };
-  put(pass.light.shadowViewProjection);
+  slack.clear();
+  auto put = [&](const Mat4& m, float tolerance) {
+    key.insert(key.end(), glm::value_ptr(m), glm::value_ptr(m) + 16);
+    slack.insert(slack.end(), 16, tolerance);
+  };
+  auto exact = [&](float v) {
+    key.push_back(v);
+    slack.push_back(0);
+  };
+  put(pass.light.shadowViewProjection, 0);
+  // An orthographic light: the first row's length is 2 / (world width of the map).
+  const Mat4& lightMatrix = pass.light.shadowViewProjection;
+  const float rowLength = glm::length(Vec3(lightMatrix[0][0], lightMatrix[1][0], lightMatrix[2][0]));
+  const float texelWorld = rowLength > 0 ? 2.0f / (rowLength * static_cast<float>(pass.light.shadowMapSize)) : 0;
   for (const DrawCommand& c : pass.opaque) {
     if (!c.mesh || !c.castShadows) continue;
     const GpuMesh* m = Upload(*c.mesh);
     // The buffer names stand for the mesh: a new mesh gets new buffers; a changed one a new version.
-    key.push_back(static_cast<float>(m->vao));
-    key.push_back(static_cast<float>(m->version));
-    key.push_back(static_cast<float>(m->indexCount));
-    key.push_back(static_cast<float>(c.boneCount));
+    exact(static_cast<float>(m->vao));
+    exact(static_cast<float>(m->version));
+    exact(static_cast<float>(m->indexCount));
+    exact(static_cast<float>(c.boneCount));
+    // A matrix entry off by e moves a point of the mesh by at most e * (1 + 3 * reach).
+    const float reach = std::max(glm::length(c.mesh->boundsMin), glm::length(c.mesh->boundsMax));
+    const float tolerance = 0.25f * texelWorld / (1 + 3 * reach);
     if (c.boneCount)
-      for (std::uint32_t b = 0; b < c.boneCount; ++b) put(pass.bones[c.boneFirst + b]);
+      for (std::uint32_t b = 0; b < c.boneCount; ++b) put(pass.bones[c.boneFirst + b], tolerance);
     else
-      put(c.model);
+      put(c.model, tolerance);
   }
+}
+
+bool GlBackend::ShadowKeyHolds() const {
+  if (_shadowKey.size() != _shadowKeyScratch.size()) return false;
+  for (std::size_t i = 0; i < _shadowKey.size(); ++i)
+    if (std::abs(_shadowKey[i] - _shadowKeyScratch[i]) > _shadowSlack[i]) return false;
+  return true;
 }
 
 Program& GlBackend::Choose(const ScenePass& pass, const DrawCommand& c) {
@@ -492,23 +543,23 @@ void GlBackend::SetPassUniforms(Program& p, const ScenePass& pass) {
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(pass.light.shadowViewProjection));
   }
   if (p.lightDirection >= 0) {
-    const Vec3 light = pass.hasLight ? Vec3(pass.light.color.r, pass.light.color.g, pass.light.color.b) *
-                                           pass.light.intensity
-                                     : Vec3(0);
+    const Vec3 light = pass.hasLight
+                           ? Vec3(pass.light.color.r, pass.light.color.g, pass.light.color.b) * pass.light.intensity
+                           : Vec3(0);
     glUniform3fv(p.lightDirection, 1, glm::value_ptr(pass.light.direction));
     glUniform3fv(p.lightColor, 1, glm::value_ptr(light));
     glUniform3f(p.ambient, pass.ambient.r, pass.ambient.g, pass.ambient.b);
     glUniform3fv(p.cameraPosition, 1, glm::value_ptr(pass.cameraPosition));
     glUniform1f(p.shadowStrength, pass.light.shadowStrength);
   }
-  if (p.shadowTexel >= 0) glUniform2f(p.shadowTexel, 1.0f / _shadowSize, 1.0f / _shadowSize);
 }
 
 void GlBackend::DrawMeshCommand(Program& p, const ScenePass& pass, const DrawCommand& c) {
   GpuMesh* m = Upload(*c.mesh);
   if (c.boneCount) {
     glBindBuffer(GL_UNIFORM_BUFFER, _bonesUbo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Mat4) * c.boneCount), &pass.bones[c.boneFirst]);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Mat4) * c.boneCount),
+                    &pass.bones[c.boneFirst]);
   }
   glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(c.model));
   if (p.normalMatrix >= 0) {

@@ -62,16 +62,11 @@ uniform vec3 uCameraPosition;
 uniform float uShadowStrength;
 #ifdef SHADOWS
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
 float Shadow() {
   vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float lit = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * uShadowTexel;
-    lit += texture(uShadowMap, vec3(p.xy + o, p.z - 0.0015));
-  }
-  return lit * 0.25;
+  // One tap: the comparison sampler's linear filter blends the four nearest texels' results.
+  return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 }
 #endif
 #endif

@@ -1,0 +1,146 @@
+#include "level/pause_ui.h"
+
+#include "combat/character.h"
+#include "level/game_settings.h"
+#include "level/level_manager.h"
+#include "level/lose_ui.h"
+#include "level/main_ui.h"
+#include "level/victory_ui.h"
+#include "platform/scene/world.h"
+#include "platform/ui/ui_system.h"
+#include "save/save_prefs.h"
+#include "teleport/line_way.h"
+#include "teleport/teleport_ability.h"
+#include "teleport/teleport_check.h"
+
+namespace game {
+
+void PauseUi::Fields(FieldVisitor& v) {
+  v("Panel", Panel);
+  v("PauseButton", PauseButton);
+  v("ResumeButton", ResumeButton);
+  v("RestartButton", RestartButton);
+  v("SoundButton", SoundButton);
+  v("SoundLabel", SoundLabel);
+  v("VibrationButton", VibrationButton);
+  v("VibrationLabel", VibrationLabel);
+  v("VibrationRow", VibrationRow);
+}
+
+void PauseUi::Start() {
+  if (Panel && !_open) Panel->SetActive(false);
+  // Through a handle: a panel destroyed before a click leaves its buttons doing nothing.
+  const Ref<PauseUi> self(this);
+  auto hook = [&](const Ref<Button>& button, void (PauseUi::*action)()) {
+    if (button)
+      button->onClick.AddListener([self, action] {
+        if (self) (self.get()->*action)();
+      });
+  };
+  hook(PauseButton, &PauseUi::Open);
+  hook(ResumeButton, &PauseUi::Resume);
+  hook(RestartButton, &PauseUi::Restart);
+  hook(SoundButton, &PauseUi::ToggleSound);
+  hook(VibrationButton, &PauseUi::ToggleVibration);
+  ShowSettings();
+}
+
+void PauseUi::Update() {
+  GuardPausePress();
+  if (input().GetKeyDown(Input::kEscape)) {
+    if (_open)
+      Resume();
+    else
+      Open();
+  } else if (input().GetFocusLost()) {
+    Open();
+  }
+}
+
+TeleportAbility* PauseUi::PlayerTeleport() const {
+  const LevelManager* manager = LevelManager::Instance.get();
+  Character* player = manager ? manager->Player.get() : nullptr;
+  return player ? player->GetAbility<TeleportAbility>() : nullptr;
+}
+
+void PauseUi::Open() {
+  if (_open) return;
+  _open = true;
+  TeleportAbility* teleport = PlayerTeleport();
+  // The press on the pause button held the teleport only for itself; the panel holds it now.
+  _teleportWasPaused = teleport && teleport->Pause && !_guarding;
+  _guarding = false;
+  if (teleport) teleport->Pause = true;
+  time().timeScale = 0;
+  if (Panel) Panel->SetActive(true);
+  ShowSettings();
+}
+
+void PauseUi::Resume() {
+  if (!_open) return;
+  _open = false;
+  if (Panel) Panel->SetActive(false);
+  // An aim that the pause cut short is dropped: full speed, no aim line, no marker shown.
+  time().timeScale = 1;
+  if (TeleportAbility* teleport = PlayerTeleport()) {
+    teleport->Pause = _teleportWasPaused;
+    if (teleport->lineWay) teleport->lineWay->gameObject().SetActive(false);
+    if (TeleportCheck* marker = teleport->_tpHandler.get(); marker && marker->VisualGO)
+      marker->VisualGO->SetActive(false);
+  }
+}
+
+void PauseUi::Restart() {
+  Resume();
+  LevelManager* manager = LevelManager::Instance.get();
+  if (!manager) return;
+  // As the result screens' buttons do: the stored level again, then the teleport back on.
+  manager->SetLevel(SavePrefs::LevelsProgress());
+  if (TeleportAbility* teleport = PlayerTeleport()) teleport->Pause = false;
+}
+
+void PauseUi::ToggleSound() {
+  GameSettings::SetSoundOn(!GameSettings::SoundOn());
+  ShowSettings();
+}
+
+void PauseUi::ToggleVibration() {
+  GameSettings::SetVibrationOn(!GameSettings::VibrationOn());
+  ShowSettings();
+}
+
+void PauseUi::ShowSettings() {
+  if (SoundLabel) SoundLabel->text = GameSettings::SoundOn() ? "Sound: on" : "Sound: off";
+  if (VibrationLabel) VibrationLabel->text = GameSettings::VibrationOn() ? "Vibration: on" : "Vibration: off";
+  if (VibrationRow) VibrationRow->SetActive(GameSettings::DeviceVibrates());
+}
+
+// The teleport reads the pointer itself; a press on the pause button would otherwise aim (and slow
+// time) under the finger. The hold ends a frame after the release, once the release is past the
+// teleport too, unless the panel has taken over or a result screen paused the teleport meanwhile.
+void PauseUi::GuardPausePress() {
+  TeleportAbility* teleport = PlayerTeleport();
+  if (!teleport) return;
+  const Input& in = input();
+  if (!_guarding && !_open && in.GetPointerDown() && !teleport->Pause && PauseButton &&
+      PauseButton->isActiveAndEnabled()) {
+    world()->GetService<UiSystem>().Layout();
+    const UiRect* rect = PauseButton->gameObject().GetComponent<UiRect>();
+    if (rect && rect->Contains(in.pointerPosition())) {
+      _guarding = true;
+      _guardReleaseFrames = 0;
+      teleport->Pause = true;
+    }
+    return;
+  }
+  if (!_guarding || in.GetPointerHeld()) return;
+  if (++_guardReleaseFrames < 2) return;
+  _guarding = false;
+  const LevelManager* manager = LevelManager::Instance.get();
+  const MainUi* ui = manager ? manager->mainUi.get() : nullptr;
+  const bool resultShown = ui && ((ui->WinUi && ui->WinUi->gameObject().activeSelf()) ||
+                                  (ui->LoseUi && ui->LoseUi->gameObject().activeSelf()));
+  if (!resultShown) teleport->Pause = false;
+}
+
+}  // namespace game

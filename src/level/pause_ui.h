@@ -1,0 +1,55 @@
+#pragma once
+// PauseUi: the pause panel. The HUD's pause button, the Escape key (the phone's back button) and
+// the app losing the focus or going to the background open it; while it is open nothing of the
+// game advances: game time stands still (so physics, timed waits, flights, animations and
+// particles stop) and the player's teleport ignores the pointer. Its buttons resume, restart the
+// level, and switch sound and vibration, which stay switched across restarts (GameSettings).
+//
+// A press that starts on the pause button never aims a teleport. Put it on an object that stays
+// active (the canvas); `Panel` is shown and hidden below it.
+
+#include "platform/ui/ui_widgets.h"
+
+namespace game {
+
+class TeleportAbility;
+
+class PauseUi : public Behaviour {
+ public:
+  // Hooks the buttons and hides the panel.
+  void Start() override;
+  void Update() override;
+  void Fields(FieldVisitor& v) override;
+
+  // Opens the panel and stops the game; nothing when it is open already.
+  void Open();
+  // Closes the panel; the game goes on where it stood (an aim in progress is dropped).
+  void Resume();
+  // Closes the panel and loads the stored level again.
+  void Restart();
+  void ToggleSound();
+  void ToggleVibration();
+  bool isOpen() const { return _open; }
+
+  Ref<GameObject> Panel;    // the panel: shown while paused
+  Ref<Button> PauseButton;  // on the HUD
+  Ref<Button> ResumeButton;
+  Ref<Button> RestartButton;
+  Ref<Button> SoundButton;
+  Ref<Text> SoundLabel;  // "Sound: on" / "Sound: off"
+  Ref<Button> VibrationButton;
+  Ref<Text> VibrationLabel;      // "Vibration: on" / "Vibration: off"
+  Ref<GameObject> VibrationRow;  // hidden on devices that cannot vibrate
+
+ private:
+  TeleportAbility* PlayerTeleport() const;
+  void ShowSettings();
+  void GuardPausePress();
+
+  bool _open = false;
+  bool _teleportWasPaused = false;  // the teleport's pause before the panel opened
+  bool _guarding = false;           // a press on the pause button holds the teleport
+  int _guardReleaseFrames = 0;      // frames since that press ended
+};
+
+}  // namespace game

@@ -1,0 +1,76 @@
+#include "platform/app/frame_stats.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace game {
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const double rank = std::clamp(p, 0.0, 1.0) * static_cast<double>(values.size() - 1);
+  return values[static_cast<std::size_t>(rank + 0.5)];
+}
+
+std::string FrameStats::Format() const {
+  auto column = [this](double (*get)(const FrameTimes&)) {
+    std::vector<double> v;
+    v.reserve(_frames.size());
+    for (const FrameTimes& f : _frames) v.push_back(get(f));
+    return v;
+  };
+  const auto total = column([](const FrameTimes& f) { return f.totalMs(); });
+  const auto sim = column([](const FrameTimes& f) { return f.simMs; });
+  const auto submit = column([](const FrameTimes& f) { return f.submitMs; });
+  const auto wait = column([](const FrameTimes& f) { return f.gpuWaitMs; });
+  FrameTimes slowest;
+  for (const FrameTimes& f : _frames)
+    if (f.totalMs() > slowest.totalMs()) slowest = f;
+  std::string out = fmt::format("stats frames={}", _frames.size());
+  auto put = [&out](const char* key, double ms) { out += fmt::format(" {}={:.2f}", key, ms); };
+  put("frame_ms_median", Percentile(total, 0.5));
+  put("frame_ms_p99", Percentile(total, 0.99));
+  put("sim_ms_median", Percentile(sim, 0.5));
+  put("sim_ms_p99", Percentile(sim, 0.99));
+  put("submit_ms_median", Percentile(submit, 0.5));
+  put("submit_ms_p99", Percentile(submit, 0.99));
+  put("gpu_wait_ms_median", Percentile(wait, 0.5));
+  put("gpu_wait_ms_p99", Percentile(wait, 0.99));
+  put("slowest_frame_ms", slowest.totalMs());
+  put("slowest_sim_ms", slowest.simMs);
+  put("slowest_submit_ms", slowest.submitMs);
+  put("slowest_gpu_wait_ms", slowest.gpuWaitMs);
+  out += fmt::format(" draw_calls={} render_scale={:.2f}", drawCalls, renderScale);
+  return out;
+}
+
+std::optional<std::map<std::string, double, std::less<>>> ParseStatsLine(std::string_view line) {
+  std::map<std::string, double, std::less<>> values;
+  bool first = true;
+  while (!line.empty()) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) break;
+    line.remove_prefix(start);
+    const std::string_view word = line.substr(0, line.find(' '));
+    line.remove_prefix(word.size());
+    if (first) {
+      if (word != "stats") return std::nullopt;
+      first = false;
+      continue;
+    }
+    const std::size_t eq = word.find('=');
+    if (eq == 0 || eq == std::string_view::npos) return std::nullopt;
+    const std::string_view number = word.substr(eq + 1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
+    values.emplace(std::string(word.substr(0, eq)), value);
+  }
+  if (first) return std::nullopt;
+  return values;
+}
+
+}  // namespace game

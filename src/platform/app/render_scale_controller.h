@@ -1,0 +1,59 @@
+#pragma once
+// RenderScaleController: picks the 3D scene's render scale from measured frame times, so the frame
+// stays inside its budget on a slow GPU (or a software rasteriser) without the picture visibly
+// breathing.
+//
+// - The first frames are skipped (shader variants compile, meshes upload); the next half second
+//   picks the starting scale at once, assuming the GPU wait grows with the pixel count.
+// - Then it looks at half-second windows: a window whose median busy time is over 90% of the
+//   budget steps the scale down; only a long run of windows where one step up would still take
+//   under 75% steps it up, one small step at a time, and never back to a scale that was too slow
+//   in the last few seconds. Together this
+//   makes a settled scale stay put instead of pumping between two sizes.
+
+#include <vector>
+
+#include "platform/app/frame_stats.h"
+
+namespace game {
+
+class RenderScaleController {
+ public:
+  struct Settings {
+    double budgetMs = 1000.0 / 60.0;
+    float minScale = 0.5f, maxScale = 1.0f;
+    float step = 0.05f;        // scales are multiples of this
+    int skipFrames = 10;       // not measured at all
+    int windowFrames = 30;     // one decision per window
+    int upWindows = 4;         // windows with headroom in a row before a step up
+    int rememberWindows = 20;  // how long a too-slow scale stays barred
+  };
+
+  explicit RenderScaleController(float startScale = 1.0f) : RenderScaleController(startScale, Settings{}) {}
+  RenderScaleController(float startScale, const Settings& settings);
+
+  // Takes one frame's measured times; returns the scale for the next frame.
+  float Add(const FrameTimes& frame);
+  float scale() const { return _scale; }
+  // Times the scale changed after the starting pick.
+  int changes() const { return _changes; }
+
+ private:
+  void Decide();
+  void SetScale(float s);
+  float Quantize(float s) const;
+  float Estimate(double pixelMs, double fixedMs, double targetMs) const;
+
+  Settings _settings;
+  float _scale;
+  int _frames = 0;
+  bool _picked = false;
+  std::vector<double> _total, _pixel, _fixed;  // this window's busy, GPU-wait and CPU times
+  int _headroomWindows = 0;
+  int _windowsSinceChange = 0;
+  float _barredScale = 2;  // the smallest scale seen over budget lately; steps up stay below it
+  int _barredFor = 0;      // windows left
+  int _changes = 0;
+};
+
+}  // namespace game

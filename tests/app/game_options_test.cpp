@@ -1,0 +1,97 @@
+// The `game` executable refuses options it cannot honour with exit code 2 and one message, before
+// it loads anything; an unknown scene lists the scenes there are.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/prefs/temp_folder.h"
+
+namespace game::test {
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr
+};
+
+RunResult RunGame(const std::string& args) {
+  const std::string command = std::string(GAME_BINARY_DIR) + "/game " + args + " 2>&1";
+  RunResult result;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
+  const int status = ::pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(GameOptions, OptionsThatCannotBeHonouredExitWithCodeTwo) {
+  TempFolder folder;
+  WriteFile(folder / "file", "not a folder");
+  const std::string data = " --data-dir " + (folder / "data").string();
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--headless --input " + folder.path.string() + data,
+       "game: --input " + folder.path.string() + " is not a file\n"},
+      {"--headless --input " + (folder / "none.txt").string() + data,
+       "game: --input " + (folder / "none.txt").string() + ": no such file\n"},
+      {"--headless --seed 4294967296" + data, "game: bad value \"4294967296\" for --seed (expected N)\n"},
+      {"--headless --safe-area inf,0" + data, "game: bad value \"inf,0\" for --safe-area (expected T,B)\n"},
+      {"--headless --safe-area 0,nan" + data, "game: bad value \"0,nan\" for --safe-area (expected T,B)\n"},
+      {"--headless --scene scenes/demo.json" + data,
+       "game: bad value \"scenes/demo.json\" for --scene (expected NAME)\n"},
+      {"--headless --scene .." + data, "game: bad value \"..\" for --scene (expected NAME)\n"},
+      {"--headless --data-dir " + (folder / "file").string(),
+       "game: --data-dir " + (folder / "file").string() + " is not a folder\n"},
+      {"--headless --screenshot " + (folder / "shot.png").string() + data,
+       "game: --screenshot needs rendering, which --headless leaves out (use --offscreen)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = RunGame(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.output.rfind(c.message, 0), 0u) << r.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was opened";
+  const RunResult seed = RunGame("--headless --frames 1 --seed 4294967295" + data);
+  EXPECT_EQ(seed.exitCode, 0) << seed.output;
+}
+
+TEST(GameOptions, AnUnknownSceneListsTheScenesThereAre) {
+  TempFolder folder;
+  const RunResult r = RunGame("--headless --frames 1 --scene nope --data-dir " + folder.path.string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("there is no scene \"nope\"; the scenes are: anim_demo, demo, main, render_test\n"),
+            std::string::npos)
+      << r.output;
+}
+
+TEST(GameOptions, KInAHeadlessRunSaysNothingIsRenderedAndWritesNothing) {
+  TempFolder folder;
+  WriteFile(folder / "input.txt", "5 key k\n6 keydown v\n");
+  const RunResult r = RunGame("--headless --scene demo --frames 20 --input " + (folder / "input.txt").string() +
+                              " --data-dir " + (folder / "data").string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Screenshots: nothing is rendered headless, so no picture is written\n"), std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(folder / "data" / "screenshots"));
+}
+
+TEST(GameOptions, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  TempFolder folder;
+  const RunResult r = RunGame("--offscreen --frames 2 --screenshot " + (folder / "none" / "shot.png").string() +
+                              " --data-dir " + (folder / "data").string());
+  if (r.output.find("cannot render off-screen") != std::string::npos) GTEST_SKIP() << "no off-screen rendering here";
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+}
+
+}  // namespace
+}  // namespace game::test

@@ -1,0 +1,222 @@
+// The level flow: loading a level, counting kills and opening the exit, winning through the exit,
+// losing, the result buttons, the title, the analytics reports, and a stored progress that names no
+// level.
+
+#include <gtest/gtest.h>
+
+#include "level/dudes_killed.h"
+#include "level/level_fixture.h"
+
+namespace game {
+namespace {
+
+using test::LevelField;
+using test::LevelSpec;
+
+constexpr const char* kStart0 = R"("event":"GameStarted","level":"0"})";
+
+TEST(LevelManager, LoadsTheStoredLevelRevivedOnItsStartPointWithTheScreensHidden) {
+  LevelField f;
+  Level& a = f.AddLevelTemplate("A", {.enemies = 1});
+  Level& b = f.AddLevelTemplate("B", {.enemies = 3, .start = {2, 0, -3}});
+  SavePrefs::SetLevelsProgress(1);
+  f.winUi->gameObject().SetActive(true);
+  f.loseUi->gameObject().SetActive(true);
+  f.tutorUi->SetActive(false);
+  f.health->_HP = 0;
+  LevelManager& m = f.MakeManager({&a, &b});
+  f.Step();
+  EXPECT_EQ(f.Current().gameObject().name().rfind("B", 0), 0u);
+  EXPECT_EQ(f.PlayerPosition(), Vec3(2, 0, -3));
+  EXPECT_EQ(f.teleport->bufferPointTp, Vec3(2, 0, -3));
+  EXPECT_EQ(f.health->HP(), f.health->MaxHP());
+  EXPECT_EQ(m.enemyRest, 3);
+  EXPECT_FALSE(m.StartLevel);
+  EXPECT_FALSE(f.winUi->gameObject().activeSelf());
+  EXPECT_FALSE(f.loseUi->gameObject().activeSelf());
+  EXPECT_FALSE(f.tutorUi->activeSelf());  // only level 0 shows the hint
+  EXPECT_EQ(f.Current().Escape->victoryUi.get(), f.winUi);
+  EXPECT_EQ(m.txtLevelize->text, "Level 1");
+  EXPECT_EQ(f.Reports(), std::vector<std::string>{kStart0});
+}
+
+TEST(LevelManager, ALevelWithoutEnemiesDoesNotOpenItsExitAtLoad) {
+  LevelField f;
+  LevelManager& m = f.MakeManager({&f.AddLevelTemplate("Empty", {.enemies = 0})});
+  f.Step(3);
+  EXPECT_EQ(m.enemyRest, 0);
+  EXPECT_FALSE(f.Exit().activeSelf());
+}
+
+TEST(LevelManager, TheLastKillWritesTheStatsAndOpensTheExitAndAFurtherKillDoesItAgain) {
+  LevelField f;
+  SavePrefs::SetMoney(40);
+  LevelManager& m = f.MakeManager({&f.AddLevelTemplate("Two", {.enemies = 2})});
+  GameObject& label = f.world.CreateGameObject("Left");
+  auto& dudes = label.AddComponent<DudesKilled>();
+  dudes.txt = &label.AddComponent<Text>();
+  dudes.lvlMa = &m;
+  f.Step();
+  EXPECT_EQ(dudes.txt->text, "2");
+  SavePrefs::SetMoney(43);
+  m.EnemyKilled();
+  f.Step();
+  EXPECT_FALSE(f.Exit().activeSelf());
+  EXPECT_EQ(dudes.txt->text, "1");
+  m.EnemyKilled();
+  f.Step();
+  EXPECT_TRUE(f.Exit().activeSelf());
+  EXPECT_EQ(f.winUi->TextStats->text, "Enemy: 2\nMoney: 3");
+  EXPECT_EQ(dudes.txt->text, "0");
+  EXPECT_EQ(m.enemyRagdolls.size(), 2u);  // one entry per enemy, none here without a spare pool
+  f.Exit().SetActive(false);
+  m.EnemyKilled();
+  EXPECT_TRUE(f.Exit().activeSelf());
+  EXPECT_EQ(f.winUi->TextStats->text, "Enemy: 3\nMoney: 3");
+}
+
+TEST(LevelManager, AKillWithNoLevelLoadedIsIgnored) {
+  LevelField f;
+  GameObject& o = f.world.CreateGameObject("Manager");
+  LevelManager& m = o.AddComponent<LevelManager>();  // no levels: nothing loads
+  f.Step();
+  m.EnemyKilled();
+  EXPECT_EQ(m._enemyKilled, 0);
+  EXPECT_EQ(m.enemyRest, 0);
+}
+
+// The title counts the levels won, whatever level index is loaded.
+TEST(LevelManager, TitleIsLevelsWonPlusOne) {
+  LevelField f;
+  SavePrefs::SetLevelsText(2);
+  SavePrefs::SetLevelsProgress(0);
+  LevelManager& m = f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {})});
+  f.Step();
+  EXPECT_EQ(m.txtLevelize->text, "Level 3");
+}
+
+TEST(LevelManager, AResultButtonClickedOnceReloadsOnceHoweverManyLevelsWerePlayed) {
+  LevelField f;
+  LevelManager& m = f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {})});
+  f.Step();
+  for (int id : {1, 0, 1, 1}) {
+    m.SetLevel(id);
+    f.Step();
+  }
+  for (Button* button : {f.winUi->NextButton.get(), f.loseUi->ButtonRestart.get()}) {
+    EXPECT_EQ(button->onClick.addedCount(), 1u);
+    const std::size_t before = f.Reports().size();
+    f.teleport->Pause = true;
+    button->Click();
+    f.Step();
+    EXPECT_EQ(f.Reports().size(), before + 1);
+    EXPECT_FALSE(f.teleport->Pause);
+  }
+}
+
+TEST(LevelManager, LosingReportsPausesAndShowsTheLoseScreenAndRestartReloadsTheSameLevel) {
+  LevelField f;
+  SavePrefs::SetMoney(7);
+  SavePrefs::SetLevelsText(4);
+  SavePrefs::SetLevelsProgress(1);
+  LevelManager& m = f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {})});
+  f.Step();
+  const Ref<Level> lost = m._levelHandler;
+  SavePrefs::SetMoney(9);
+  m.LoseLvl();
+  EXPECT_TRUE(f.teleport->Pause);
+  EXPECT_TRUE(f.loseUi->gameObject().activeSelf());
+  f.loseUi->ButtonRestart->Click();
+  f.Step();
+  EXPECT_FALSE(lost);
+  EXPECT_EQ(f.Current().gameObject().name().rfind("B", 0), 0u);
+  EXPECT_FALSE(f.loseUi->gameObject().activeSelf());
+  EXPECT_FALSE(f.teleport->Pause);
+  EXPECT_EQ(f.Reports(), (std::vector<std::string>{
+                             R"("event":"GameStarted","level":"4"})",
+                             R"("event":"GameFinished","success":false,"score":2.0,"level":"4"})",
+                             R"("event":"GameStarted","level":"4"})",
+                         }));
+}
+
+// A win advances the progress (back to 0 after the last level), reports the level text before the
+// count goes up and the coins gained in the level, pauses the teleport and shows the win screen.
+TEST(LevelManager, WinningAdvancesWrapsReportsAndTheNextButtonLoadsTheNextLevel) {
+  LevelField f;
+  SavePrefs::SetMoney(500);
+  SavePrefs::SetLevelsProgress(1);
+  LevelManager& m = f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {})});
+  f.Step();
+  f.tutorUi->SetActive(false);
+  SavePrefs::SetMoney(503);
+  m.EnemyKilled();
+  f.Current().Escape->OnTriggerEnter(f.PlayerCollider());
+  EXPECT_EQ(SavePrefs::LevelsProgress(), 0);
+  EXPECT_EQ(SavePrefs::LevelsText(), 1);
+  EXPECT_TRUE(f.teleport->Pause);
+  EXPECT_TRUE(f.winUi->gameObject().activeSelf());
+  f.winUi->NextButton->Click();
+  f.Step();
+  EXPECT_EQ(f.Current().gameObject().name().rfind("A", 0), 0u);
+  EXPECT_TRUE(f.tutorUi->activeSelf());  // level 0 again: the hint is back
+  EXPECT_EQ(m.txtLevelize->text, "Level 2");
+  EXPECT_EQ(f.Reports(), (std::vector<std::string>{
+                             kStart0,
+                             R"("event":"GameFinished","success":true,"score":3.0,"level":"0"})",
+                             R"("event":"GameStarted","level":"1"})",
+                         }));
+}
+
+TEST(LevelManager, OnlyThePlayerWinsThroughTheExit) {
+  LevelField f;
+  f.MakeManager({&f.AddLevelTemplate("A", {.enemies = 2}), &f.AddLevelTemplate("B", {})});
+  f.Step();
+  Collider& enemy = f.Current().EnemyParent->GetChild(0).gameObject().AddComponent<SphereCollider>();
+  Collider& stray = f.world.CreateGameObject("Stray").AddComponent<BoxCollider>();
+  for (Collider* c : {&enemy, &stray}) f.Current().Escape->OnTriggerEnter(*c);
+  EXPECT_EQ(SavePrefs::LevelsProgress(), 0);
+  EXPECT_EQ(SavePrefs::LevelsText(), 0);
+  EXPECT_FALSE(f.winUi->gameObject().activeSelf());
+  EXPECT_FALSE(f.teleport->Pause);
+}
+
+// A store written by a build with more levels, or edited, names no level of this build: the first
+// level loads, the error names the stored value, and the stored value stays until the next win.
+TEST(LevelManager, StoredProgressOutsideTheLevelsLoadsLevelZero) {
+  for (int stored : {-1, 2, 99}) {
+    SCOPED_TRACE(stored);
+    LevelField f;
+    SavePrefs::SetLevelsProgress(stored);
+    LevelManager& m = f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {})});
+    f.Step();
+    ASSERT_TRUE(m._levelHandler);
+    EXPECT_EQ(f.Current().gameObject().name().rfind("A", 0), 0u);
+    EXPECT_TRUE(f.tutorUi->activeSelf());
+    EXPECT_TRUE(f.tw.log.Contains("stored LevelsProgress " + std::to_string(stored)));
+    EXPECT_EQ(SavePrefs::LevelsProgress(), stored);
+  }
+}
+
+TEST(LevelManager, NoLevelsLogsAnErrorAndLoadsNothing) {
+  LevelField f;
+  LevelManager& m = f.MakeManager({});
+  f.Step(2);
+  EXPECT_FALSE(m._levelHandler);
+  EXPECT_TRUE(f.tw.log.Contains("no levels to load"));
+  m.EnemyKilled();  // still no crash
+  f.loseUi->ButtonRestart->Click();
+}
+
+TEST(LevelManager, ASecondManagerRemovesItsOwnObject) {
+  LevelField f;
+  LevelManager& first = f.MakeManager({&f.AddLevelTemplate("A", {})});
+  GameObject& second = f.world.CreateGameObject("Second");
+  const Ref<GameObject> secondRef(&second);
+  second.AddComponent<LevelManager>();
+  f.Step();
+  EXPECT_FALSE(secondRef);
+  EXPECT_EQ(LevelManager::Instance.get(), &first);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,112 @@
+#include "platform/app/render_scale_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace game {
+namespace {
+
+constexpr double kBudget = 1000.0 / 60.0;
+
+// A GPU whose frame costs `fixedMs` of CPU plus `pixelMs(second)` at full scale, shrinking with the
+// pixel count, each frame off by up to +-noise (a fraction), from a fixed seed.
+struct LoadRun {
+  double fixedMs = 2;
+  std::function<double(double second)> pixelMs;
+  double noise = 0.1;
+  int seconds = 60;
+
+  struct Result {
+    std::vector<float> scaleAt;  // per frame
+    std::vector<double> frameMs;
+    int changesAfter(int frame) const {
+      int n = 0;
+      for (std::size_t i = static_cast<std::size_t>(frame) + 1; i < scaleAt.size(); ++i)
+        n += scaleAt[i] != scaleAt[i - 1];
+      return n;
+    }
+    double medianFrameMsAfter(int frame) const {
+      return Percentile(std::vector<double>(frameMs.begin() + frame, frameMs.end()), 0.5);
+    }
+  };
+
+  Result Go() const {
+    RenderScaleController controller;
+    Result r;
+    unsigned seed = 12345;
+    for (int f = 0; f < seconds * 60; ++f) {
+      seed = seed * 1664525u + 1013904223u;
+      const double jitter = 1 + noise * ((seed >> 8) / double(1 << 24) * 2 - 1);
+      const float s = controller.scale();
+      FrameTimes t;
+      t.simMs = 0.5 * fixedMs;
+      t.submitMs = 0.5 * fixedMs;
+      t.gpuWaitMs = pixelMs(f / 60.0) * s * s * jitter;
+      r.scaleAt.push_back(s);
+      r.frameMs.push_back(t.totalMs());
+      controller.Add(t);
+    }
+    return r;
+  }
+};
+
+TEST(RenderScaleController, SettlesUnderTheBudgetAndStaysPut) {
+  const struct {
+    const char* what;
+    double pixelMs;
+    float expectMin, expectMax;
+  } cases[] = {
+      {"fast GPU keeps full scale", 6, 1.0f, 1.0f},
+      {"slow GPU: 28 ms at full scale", 28, 0.6f, 0.8f},
+      {"very slow GPU stops at the lowest scale", 200, 0.5f, 0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadRun run;
+    run.pixelMs = [&](double) { return c.pixelMs; };
+    const auto r = run.Go();
+    // Picked within the first second, then at most one correction, and nothing in the last 40 s.
+    EXPECT_LE(r.changesAfter(60), 1);
+    EXPECT_EQ(r.changesAfter(20 * 60), 0);
+    EXPECT_GE(r.scaleAt.back(), c.expectMin);
+    EXPECT_LE(r.scaleAt.back(), c.expectMax);
+    if (c.pixelMs < 100) {
+      EXPECT_LT(r.medianFrameMsAfter(60), kBudget * 0.9);
+    }
+  }
+}
+
+TEST(RenderScaleController, StepsDownWhenTheLoadRisesAndBackUpSlowlyWhenItFalls) {
+  LoadRun run;
+  run.seconds = 90;
+  // 10 ms until 20 s, 30 ms until 50 s, then 10 ms again.
+  run.pixelMs = [](double t) { return t < 20 || t >= 50 ? 10.0 : 30.0; };
+  const auto r = run.Go();
+  EXPECT_EQ(r.scaleAt[19 * 60], 1.0f);
+  // Within two seconds of the rise the frame is back under the budget.
+  EXPECT_LT(r.scaleAt[22 * 60], 0.85f);
+  EXPECT_LT(Percentile(std::vector<double>(r.frameMs.begin() + 23 * 60, r.frameMs.begin() + 50 * 60), 0.5),
+            kBudget * 0.9);
+  // After the fall it climbs back in small steps, never by more than one step at a time.
+  EXPECT_EQ(r.scaleAt.back(), 1.0f);
+  for (std::size_t i = 50 * 60 + 1; i < r.scaleAt.size(); ++i) EXPECT_LE(r.scaleAt[i] - r.scaleAt[i - 1], 0.051f);
+}
+
+// A load right at the edge of a step with noisy frames must not flip between two scales.
+TEST(RenderScaleController, ANoisyLoadAtTheEdgeDoesNotPump) {
+  for (double pixelMs : {14.0, 16.0, 18.0, 21.0}) {
+    SCOPED_TRACE(pixelMs);
+    LoadRun run;
+    run.noise = 0.3;
+    run.seconds = 120;
+    run.pixelMs = [&](double) { return pixelMs; };
+    const auto r = run.Go();
+    EXPECT_LE(r.changesAfter(60), 2);
+    EXPECT_EQ(r.changesAfter(30 * 60), 0);
+  }
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,183 @@
+// The aim routine: pressing slows time and shows the line, the marker follows the floor under the
+// pointer, the range test reads the marker's previous place, walls hold the target back, coins on
+// any aimed path are banked by the next teleport, and Pause freezes everything.
+
+#include <gtest/gtest.h>
+
+#include "level/game_fixture.h"
+#include "level/level_manager.h"
+
+namespace game {
+namespace {
+
+using test::PlayField;
+
+TEST(TeleportAbility, PressThatNeverMeetsTheFloorOnlySlowsTimeAndShowsTheLine) {
+  PlayField f;
+  Money& coin = f.MakeCoin({0, 0.5f, 1});
+  f.floor->gameObject().SetActive(false);
+  f.Step();
+  const Vec3 target = f.teleport->bufferPointTp;
+  f.Press({0, 0, 3});
+  f.Step(3);
+  EXPECT_FALSE(f.tutorUi->activeSelf());
+  EXPECT_TRUE(f.line->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(f.world.time.timeScale, f.teleport->TimeScale);
+  EXPECT_EQ(f.Marker(), nullptr);
+  EXPECT_EQ(f.teleport->bufferPointTp, target);
+  EXPECT_TRUE(f.teleport->_moneyToAdd.empty());
+  EXPECT_EQ(coin.gameObject().layer(), *ProjectSettings::Get().LayerIndex("Money"));
+  f.Release({0, 0, 3});
+  f.Step();
+  EXPECT_FALSE(f.line->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(f.world.time.timeScale, 1);
+}
+
+// The first floor hit makes the marker and starts the level, but leaves the range verdict of the
+// last press: released on the next frame, the press teleports by that earlier verdict.
+TEST(TeleportAbility, FirstFloorHitCreatesTheMarkerAndKeepsTheEarlierVerdict) {
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier verdict: in range" : "earlier verdict: none yet");
+    PlayField f;
+    auto& manager = f.world.CreateGameObject("Levels").AddComponent<LevelManager>();
+    f.Step();
+    f.teleport->_canTp = earlier;
+    f.Press({0, 0, 3});
+    f.Step();
+    ASSERT_NE(f.Marker(), nullptr);
+    EXPECT_TRUE(manager.StartLevel);
+    EXPECT_EQ(f.teleport->_canTp, earlier);
+    EXPECT_NEAR(f.Marker()->transform().position().z, 3, 1e-3f);
+    EXPECT_FALSE(f.teleport->_tpHandler->VisualGO->activeSelf());  // as the template has it
+    f.Release({0, 0, 3});
+    f.Step();
+    EXPECT_NEAR(f.PlayerPosition().z, earlier ? 3 : 0, 1e-3f);
+  }
+}
+
+// The range test reads where the marker stood before this frame's placement; exactly RadiusRange
+// passes.
+TEST(TeleportAbility, RangeTestUsesTheMarkersPreviousPlace) {
+  struct Case {
+    float previous;
+    bool canTp;
+  };
+  for (Case c : {Case{4.5f, true}, Case{5, true}, Case{5.01f, false}, Case{9, false}}) {
+    SCOPED_TRACE(c.previous);
+    PlayField f;
+    f.Step();
+    f.Press({0, 0, 1});
+    f.Step();
+    ASSERT_NE(f.Marker(), nullptr);
+    f.Marker()->transform().SetPosition({0, 0, c.previous});
+    f.Drag({0, 0, 20});  // far out of range: this frame's placement does not count yet
+    f.Step();
+    EXPECT_EQ(f.teleport->_canTp, c.canTp);
+    EXPECT_TRUE(f.teleport->_tpHandler->VisualGO->activeSelf());
+    EXPECT_NEAR(f.Marker()->transform().position().z, 20, 1e-3f);
+    f.Release({0, 0, 20});
+    f.Step();
+    EXPECT_NEAR(f.PlayerPosition().z, c.canTp ? 20 : 0, 1e-3f);
+  }
+}
+
+// Inside a wall the marker follows the pointer while the target keeps the last placement made
+// while the marker was clear.
+TEST(TeleportAbility, MarkerInAWallKeepsFollowingButTheTargetStays) {
+  PlayField f;
+  f.MakeWall({6, 0.5f, 0}, {2, 1, 8});
+  f.teleport->RadiusRange = 10;
+  f.Step();
+  f.Press({0, 0, 2});
+  f.Step(10);
+  f.Drag({2, 0, 2});
+  f.Step(10);
+  EXPECT_TRUE(f.teleport->_tpHandler->IsCanTeleport);
+  f.Drag({6, 0, 1});  // into the wall: the marker learns of it at the next physics step
+  f.Step(10);
+  EXPECT_FALSE(f.teleport->_tpHandler->IsCanTeleport);
+  const Vec3 held = f.teleport->bufferPointTp;
+  f.Drag({6, 0, -1});
+  f.Step(10);
+  EXPECT_NEAR(f.Marker()->transform().position().z, -1, 1e-3f);
+  EXPECT_EQ(f.teleport->bufferPointTp, held);
+  f.Release({6, 0, -1});
+  f.Step();
+  EXPECT_EQ(f.PlayerPosition(), held);
+}
+
+TEST(TeleportAbility, CoinsOfEveryAimedPathAreBankedOnceByTheNextTeleport) {
+  PlayField f;
+  SavePrefs::SetMoney(10);
+  const Ref<Money> ahead(&f.MakeCoin({0, 0.5f, 2}));
+  const Ref<Money> right(&f.MakeCoin({2, 0.5f, 0}));
+  const Ref<Money> aside(&f.MakeCoin({-3, 0.5f, -3}));
+  f.Step();
+  // First press, out of range: the release does not teleport and banks nothing; the coin it
+  // marked stays marked.
+  f.Press({0, 0, 8});
+  f.Step(3);
+  f.Release({0, 0, 8});
+  f.Step();
+  EXPECT_EQ(SavePrefs::Money(), 10);
+  ASSERT_EQ(f.teleport->_moneyToAdd.size(), 1u);
+  EXPECT_EQ(ahead->gameObject().layer(), 0);
+  // Second press: aimed ahead, then to the right; only the right coin is on the final path.
+  f.melee->isCD = true;
+  f.Press({0, 0, 4});
+  f.Step(3);
+  f.Drag({4, 0, 0});
+  f.Step(3);
+  EXPECT_EQ(f.teleport->_moneyToAdd.size(), 2u);
+  f.Release({4, 0, 0});
+  f.Step();
+  EXPECT_EQ(SavePrefs::Money(), 12);
+  EXPECT_TRUE(f.teleport->_moneyToAdd.empty());
+  EXPECT_FALSE(ahead);
+  EXPECT_FALSE(right);
+  EXPECT_TRUE(aside);
+  EXPECT_FALSE(f.melee->isCD);
+  EXPECT_NEAR(f.PlayerPosition().x, 4, 1e-3f);
+}
+
+TEST(TeleportAbility, PauseFreezesAPressMidway) {
+  PlayField f;
+  f.Step();
+  f.Press({0, 0, 2});
+  f.Step(3);
+  f.teleport->Pause = true;
+  f.Release({0, 0, 2});
+  f.Step(3);
+  EXPECT_FLOAT_EQ(f.world.time.timeScale, f.teleport->TimeScale);
+  EXPECT_TRUE(f.line->gameObject().activeSelf());
+  EXPECT_TRUE(f.teleport->_tpHandler->VisualGO->activeSelf());
+  EXPECT_EQ(f.PlayerPosition(), Vec3(0, 0, 0));
+  // Resumed, the next release is handled as usual.
+  f.teleport->Pause = false;
+  f.Press({0, 0, 2});
+  f.Step(2);
+  f.Release({0, 0, 2});
+  f.Step();
+  EXPECT_FLOAT_EQ(f.world.time.timeScale, 1);
+  EXPECT_FALSE(f.line->gameObject().activeSelf());
+  EXPECT_NEAR(f.PlayerPosition().z, 2, 1e-3f);
+}
+
+TEST(TeleportAbility, DestroyTpHandlerMakesTheNextFloorHitCreateANewMarker) {
+  PlayField f;
+  f.Step();
+  f.Press({0, 0, 2});
+  f.Step(2);
+  GameObject* first = f.Marker();
+  ASSERT_NE(first, nullptr);
+  const Ref<GameObject> old(first);
+  f.teleport->DestroyTpHandler();
+  EXPECT_EQ(f.Marker(), nullptr);
+  f.Step();
+  EXPECT_FALSE(old);
+  ASSERT_NE(f.Marker(), nullptr);
+  EXPECT_EQ(f.line->endObj.get(), f.Marker());
+}
+
+}  // namespace
+}  // namespace game
