@@ -96,14 +96,15 @@ int RunLevels(const LevelRunConfig& config, std::FILE* out) {
     std::fprintf(out, "levels: no level could be played (the scene lists none, or the range is past the last)\n");
     return 1;
   }
-  std::fprintf(out, "%-6s %-8s %8s %9s %6s %7s %s\n", "level", "result", "seconds", "teleports", "coins", "health",
-               "state_hash");
+  std::fprintf(out, "%-6s %-6s %-5s %8s %9s %6s %7s %s\n", "level", "result", "why", "seconds", "teleports", "coins",
+               "health", "state_hash");
   int won = 0;
   for (const LevelResult& r : results) {
     won += r.won;
-    const char* result = r.won ? "won" : r.timedOut ? "timeout" : "lost";
-    std::fprintf(out, "%-6d %-8s %8.1f %9d %6d %7.1f %s\n", r.level, result, r.seconds, r.teleports, r.coins,
-                 r.health, fmt::format("{:016x}", r.stateHash).c_str());
+    // A level not won in time counts as lost: the table says which way it was lost.
+    const char* why = r.won ? "exit" : r.timedOut ? "time" : "died";
+    std::fprintf(out, "%-6d %-6s %-5s %8.1f %9d %6d %7.1f %s\n", r.level, r.won ? "won" : "lost", why, r.seconds,
+                 r.teleports, r.coins, r.health, fmt::format("{:016x}", r.stateHash).c_str());
   }
   std::fprintf(out, "levels: %d won, %d lost of %zu\n", won, static_cast<int>(results.size()) - won, results.size());
   return won == static_cast<int>(results.size()) ? 0 : 1;

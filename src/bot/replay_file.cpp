@@ -39,6 +39,7 @@ const char* EventWord(InputEventKind kind) {
     case InputEventKind::PointerUp: return "up";
     case InputEventKind::KeyDown: return "keydown";
     case InputEventKind::KeyUp: return "keyup";
+    case InputEventKind::FocusLost: return "blur";
   }
   return "?";
 }
@@ -74,6 +75,8 @@ bool ParseFrame(std::istringstream& words, ReplayFile::Frame& frame) {
                : word == "up" ? InputEventKind::PointerUp
                               : InputEventKind::PointerMove;
       if (!(words >> e.position.x >> e.position.y)) return false;
+    } else if (word == "blur") {
+      e.kind = InputEventKind::FocusLost;
     } else if (word == "keydown" || word == "keyup") {
       e.kind = word == "keydown" ? InputEventKind::KeyDown : InputEventKind::KeyUp;
       if (!(words >> e.key) || e.key < 0 || e.key > 127) return false;
@@ -124,7 +127,9 @@ std::string ReplayFile::ToText() const {
     out += "f ";
     out += delta;
     for (const InputEvent& e : f.events) {
-      if (e.kind == InputEventKind::KeyDown || e.kind == InputEventKind::KeyUp)
+      if (e.kind == InputEventKind::FocusLost)
+        out += " blur";
+      else if (e.kind == InputEventKind::KeyDown || e.kind == InputEventKind::KeyUp)
         out += fmt::format(" {} {}", EventWord(e.kind), e.key);
       else
         out += fmt::format(" {} {:.9g} {:.9g}", EventWord(e.kind), e.position.x, e.position.y);

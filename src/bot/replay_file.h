@@ -15,7 +15,7 @@
 //   f <delta> [<event>...] one line per frame, from frame 1; delta in real seconds (%a, exact)
 //   end <frames>
 // An event is "down X Y", "move X Y", "up X Y" (pixels, %.9g, exact for floats), "keydown C" or
-// "keyup C" with C the key's code.
+// "keyup C" with C the key's code, or "blur" (the app lost the focus).
 
 #include <optional>
 #include <string>
