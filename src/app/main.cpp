@@ -14,6 +14,7 @@
 #include "bot/state_hash.h"
 #include "app/options.h"
 #include "framework/passive_system.h"
+#include "fx/sound_setting.h"
 #include "level/level_sheet.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
@@ -37,6 +38,7 @@ namespace {
 // what they mix when --audio-out names a file.
 void StartAudio(World& world, const Options& options) {
   Audio& audio = world.GetService<Audio>();
+  SoundSetting::Follow(world);
   if (!options.audioOut.empty())
     audio.StartRecording();
   else if (options.mode == Options::Mode::Window)

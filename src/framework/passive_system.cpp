@@ -58,13 +58,13 @@ void PassiveSystem::PerceiveDisposed(IPassiveAbility& ability) {
 void PassiveSystem::OnActivated(IPassiveAbility& ability) {
   Object& o = ability.AbilityObject();
   if (!activeAbilities.emplace(&ability, Ref<Object>(&o)).second)
-    Log::Error("Doubled activation on " + TextOf(ability), &o);
+    Log::Error(fmt::format("Doubled activation on {}", TextOf(ability)), &o);
 }
 
 void PassiveSystem::OnDeactivated(IPassiveAbility& ability) {
   if (activeAbilities.erase(&ability) == 0) {
     Object& o = ability.AbilityObject();
-    Log::Error("Deactivation without activation on " + TextOf(ability), &o);
+    Log::Error(fmt::format("Deactivation without activation on {}", TextOf(ability)), &o);
   }
 }
 

@@ -28,7 +28,7 @@ class Singleton : public Behaviour {
       _instance = Ref<T>(world.FindObjectOfType<T>());
       cached = _instance.get();
     }
-    if (!cached) Log::Error("Cant'find " + SingletonTypeName(typeid(T)) + "!");
+    if (!cached) Log::Error(fmt::format("Cant'find {}!", SingletonTypeName(typeid(T))));
     return cached;
   }
 

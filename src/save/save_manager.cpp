@@ -49,12 +49,14 @@ void SaveManager::Save(std::type_index type) {
 
 bool SaveManager::ReadStored(const std::string& key, ISaveData& record) {
   const std::string text = Prefs::GetString(key, {});
-  Log::Error(text);
   std::string error;
-  if (HoldsInt(key))
+  if (HoldsInt(key)) {
     error = "an integer instead of a text";
-  else if (ReadSaveText(text, record, error))
+  } else if (ReadSaveText(text, record, error)) {
+    Log::Error(text);
     return true;
+  }
+  // An unreadable value can be anything (megabytes of it): the line names the key and the reason.
   KeepUnreadable(key, error);
   return false;
 }

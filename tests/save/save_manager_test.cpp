@@ -230,6 +230,7 @@ TEST_P(UnreadableText, IsKeptUnderABackupKeyAndAFreshRecordIsUsed) {
     named |= e.level == LogLevel::Error && e.text.find(kCellsKey) != std::string::npos &&
              e.text.find(GetParam().reason) != std::string::npos;
   EXPECT_TRUE(named) << "no error naming the key and \"" << GetParam().reason << "\"";
+  EXPECT_EQ(tw.log.Count(LogLevel::Error), 1) << "that line only: the stored text is not logged";
   EXPECT_EQ(store->GetString(kCellsKey + ".corrupt", "<none>"), text);
   tw.Step();
   EXPECT_EQ(store->GetString(kCellsKey, ""), "{\n  \"NameCells\": [],\n  \"NeedSave\": false\n}");

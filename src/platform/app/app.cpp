@@ -74,7 +74,7 @@ bool Loop::Open() {
     std::fprintf(stderr, "game: the renderer cannot start: %s\n", error.c_str());
     return false;
   }
-  Log::Info(std::string("Renderer: ") + backend->description());
+  Log::Info(fmt::format("Renderer: {}", backend->description()));
   Renderer& renderer = _world.GetService<Renderer>();
   renderer.AttachBackend(std::move(backend));
   renderer.settings.flat = _config.flat;

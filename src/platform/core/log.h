@@ -31,6 +31,10 @@ class LogSink {
   virtual void Write(const LogEntry& entry) = 0;
 };
 
+// One style for every line: the text is composed with fmt's checked format strings,
+//   Log::Error(fmt::format("Texture {} of sprite \"{}\": {}", file, name, why), context);
+// or, without a context, the shorthand Log::ErrorF("...", args). Programming errors go through
+// ReportProgrammingError (platform/core/programming_error.h) instead.
 class Log {
  public:
   static void Info(std::string_view text, const Object* context = nullptr);

@@ -46,9 +46,31 @@ void Input::BeginFrame() {
 }
 
 void Input::ReleaseAll() {
-  if (_held) Queue({InputEventKind::PointerUp, _position, 0});
-  for (std::size_t k = 0; k < _keyHeld.size(); ++k)
-    if (_keyHeld[k]) Queue({InputEventKind::KeyUp, _position, static_cast<int>(k)});
+  // What will be held once the queued events apply: a press queued this frame is let go as well,
+  // or it would stay held with nothing left to release it.
+  bool held = _held;
+  Vec2 position = _position;
+  std::array<bool, 128> keys = _keyHeld;
+  for (const InputEvent& e : _pending) {
+    switch (e.kind) {
+      case InputEventKind::PointerDown:
+      case InputEventKind::PointerUp:
+        held = e.kind == InputEventKind::PointerDown;
+        [[fallthrough]];
+      case InputEventKind::PointerMove:
+        position = e.position;
+        break;
+      case InputEventKind::KeyDown:
+      case InputEventKind::KeyUp:
+        keys[Index(static_cast<char>(std::tolower(e.key)))] = e.kind == InputEventKind::KeyDown;
+        break;
+      case InputEventKind::FocusLost:
+        break;
+    }
+  }
+  if (held) Queue({InputEventKind::PointerUp, position, 0});
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    if (keys[k]) Queue({InputEventKind::KeyUp, position, static_cast<int>(k)});
 }
 
 }  // namespace game

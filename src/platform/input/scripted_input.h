@@ -41,6 +41,8 @@ class ScriptedInput {
   // Queues into `input` every event of `frame` (the frame about to be stepped).
   void Feed(long frame, Input& input);
   bool finished(long frame) const;
+  // Every event, in frame order (events of one frame in the order written).
+  const std::vector<Timed>& events() const { return _events; }
 
  private:
   void SortPending();

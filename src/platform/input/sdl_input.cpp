@@ -15,74 +15,101 @@ Vec2 MousePixels(int x, int y, Vec2 pixelSize, Vec2 windowSize) {
 
 SdlInput::AppEvent SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 pixelSize, Vec2 windowSize) {
   switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+      HandleMouse(e, input, pixelSize, windowSize);
+      return AppEvent::None;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      HandleFinger(e.tfinger, input, pixelSize);
+      return AppEvent::None;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return HandleKey(e.key, input);
+    case SDL_WINDOWEVENT:
+      return HandleWindow(e.window, input);
+    default:
+      return HandleApp(e, input);
+  }
+}
+
+SdlInput::AppEvent SdlInput::HandleApp(const SDL_Event& e, Input& input) {
+  switch (e.type) {
     case SDL_QUIT:
       return AppEvent::Quit;
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
-      input.ReleaseAll();
-      input.Queue({InputEventKind::FocusLost, input.pointerPosition(), 0});
-      _fingerDown = _mouseDown = false;
-      return AppEvent::Pause;
+      return Pause(input);
     case SDL_APP_DIDENTERFOREGROUND:
       return AppEvent::Resume;
-    case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED:
-          input.ReleaseAll();
-          input.Queue({InputEventKind::FocusLost, input.pointerPosition(), 0});
-          _fingerDown = _mouseDown = false;
-          return AppEvent::Pause;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED:
-          return AppEvent::Resume;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          return AppEvent::Resized;
-        default:
-          return AppEvent::None;
-      }
-    // Touch screens also send synthetic mouse events; those are skipped so a tap counts once.
-    case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || _fingerDown) break;
-      _mouseDown = true;
-      input.Queue({InputEventKind::PointerDown, MousePixels(e.button.x, e.button.y, pixelSize, windowSize), 0});
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !_mouseDown) break;
-      _mouseDown = false;
-      input.Queue({InputEventKind::PointerUp, MousePixels(e.button.x, e.button.y, pixelSize, windowSize), 0});
-      break;
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || _fingerDown) break;
-      input.Queue({InputEventKind::PointerMove, MousePixels(e.motion.x, e.motion.y, pixelSize, windowSize), 0});
-      break;
-    case SDL_FINGERDOWN:
-      if (_fingerDown || _mouseDown) break;
-      _fingerDown = true;
-      _finger = e.tfinger.fingerId;
-      input.Queue({InputEventKind::PointerDown, Vec2(e.tfinger.x * pixelSize.x, e.tfinger.y * pixelSize.y), 0});
-      break;
-    case SDL_FINGERMOTION:
-      if (!_fingerDown || e.tfinger.fingerId != _finger) break;
-      input.Queue({InputEventKind::PointerMove, Vec2(e.tfinger.x * pixelSize.x, e.tfinger.y * pixelSize.y), 0});
-      break;
-    case SDL_FINGERUP:
-      if (!_fingerDown || e.tfinger.fingerId != _finger) break;
-      _fingerDown = false;
-      input.Queue({InputEventKind::PointerUp, Vec2(e.tfinger.x * pixelSize.x, e.tfinger.y * pixelSize.y), 0});
-      break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      // The phone's back button reads as Escape; the game decides what both do (its pause panel).
-      const SDL_Keycode k = e.key.keysym.sym == SDLK_AC_BACK ? SDLK_ESCAPE : e.key.keysym.sym;
-      if (e.key.repeat || k <= 0 || k >= 128) break;
-      const int key = std::tolower(static_cast<int>(k));
-      input.Queue({e.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp, input.pointerPosition(), key});
-      break;
-    }
     default:
-      break;
+      return AppEvent::None;
   }
+}
+
+SdlInput::AppEvent SdlInput::HandleWindow(const SDL_WindowEvent& e, Input& input) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      return Pause(input);
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return AppEvent::Resume;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return AppEvent::Resized;
+    default:
+      return AppEvent::None;
+  }
+}
+
+SdlInput::AppEvent SdlInput::Pause(Input& input) {
+  input.ReleaseAll();
+  input.Queue({InputEventKind::FocusLost, input.pointerPosition(), 0});
+  _fingerDown = _mouseDown = false;
+  return AppEvent::Pause;
+}
+
+// Touch screens also send synthetic mouse events; those are skipped so a tap counts once. The mouse
+// is ignored while a finger is down.
+void SdlInput::HandleMouse(const SDL_Event& e, Input& input, Vec2 pixelSize, Vec2 windowSize) {
+  if (e.type == SDL_MOUSEMOTION) {
+    if (e.motion.which == SDL_TOUCH_MOUSEID || _fingerDown) return;
+    input.Queue({InputEventKind::PointerMove, MousePixels(e.motion.x, e.motion.y, pixelSize, windowSize), 0});
+    return;
+  }
+  const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+  if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+  if (down ? (_fingerDown || _mouseDown) : !_mouseDown) return;
+  _mouseDown = down;
+  input.Queue({down ? InputEventKind::PointerDown : InputEventKind::PointerUp,
+               MousePixels(e.button.x, e.button.y, pixelSize, windowSize), 0});
+}
+
+// Only the first finger is the pointer: others are ignored until it lifts, as is any finger while
+// the mouse button is held. Touch positions are fractions of the drawable.
+void SdlInput::HandleFinger(const SDL_TouchFingerEvent& e, Input& input, Vec2 pixelSize) {
+  const Vec2 at(e.x * pixelSize.x, e.y * pixelSize.y);
+  if (e.type == SDL_FINGERDOWN) {
+    if (_fingerDown || _mouseDown) return;
+    _fingerDown = true;
+    _finger = e.fingerId;
+    input.Queue({InputEventKind::PointerDown, at, 0});
+    return;
+  }
+  if (!_fingerDown || e.fingerId != _finger) return;
+  if (e.type == SDL_FINGERUP) _fingerDown = false;
+  input.Queue({e.type == SDL_FINGERUP ? InputEventKind::PointerUp : InputEventKind::PointerMove, at, 0});
+}
+
+// Keys are their lower-case ASCII character; repeats and keys beyond ASCII are dropped. The phone's
+// back button reads as Escape; the game decides what both do (its pause panel).
+SdlInput::AppEvent SdlInput::HandleKey(const SDL_KeyboardEvent& e, Input& input) {
+  const SDL_Keycode k = e.keysym.sym == SDLK_AC_BACK ? SDLK_ESCAPE : e.keysym.sym;
+  if (e.repeat || k <= 0 || k >= 128) return AppEvent::None;
+  const int key = std::tolower(static_cast<int>(k));
+  input.Queue({e.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp, input.pointerPosition(), key});
   return AppEvent::None;
 }
 

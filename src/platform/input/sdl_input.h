@@ -18,6 +18,15 @@ class SdlInput {
   AppEvent Handle(const SDL_Event& e, Input& input, Vec2 pixelSize, Vec2 windowSize);
 
  private:
+  // The steps of Handle, by kind of event.
+  AppEvent HandleApp(const SDL_Event& e, Input& input);
+  AppEvent HandleWindow(const SDL_WindowEvent& e, Input& input);
+  void HandleMouse(const SDL_Event& e, Input& input, Vec2 pixelSize, Vec2 windowSize);
+  void HandleFinger(const SDL_TouchFingerEvent& e, Input& input, Vec2 pixelSize);
+  AppEvent HandleKey(const SDL_KeyboardEvent& e, Input& input);
+  // Lets go of everything when the app loses the player's attention (focus, background).
+  AppEvent Pause(Input& input);
+
   bool _fingerDown = false;
   SDL_FingerID _finger = 0;
   bool _mouseDown = false;

@@ -3,12 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <ctime>
 #include <limits>
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/prefs/pref_salvage.h"
 
 namespace game {
 
@@ -59,7 +61,10 @@ struct PrefStore::Batch {
 
 namespace {
 
-constexpr auto kRetryInterval = std::chrono::milliseconds(250);
+// A failing commit is tried again after 250 ms, then after twice as long each time, up to 8 s;
+// frames handed over meanwhile wait for the retry instead of each failing on its own.
+constexpr auto kFirstRetryDelay = std::chrono::milliseconds(250);
+constexpr auto kLongestRetryDelay = std::chrono::milliseconds(8000);
 constexpr int kCheckpointPages = 1000;
 constexpr int kFlushAttempts = 4;
 
@@ -153,8 +158,8 @@ class PrefLoader {
   PrefLoader(const std::filesystem::path& path, bool create) : _path(path), _create(create) {}
 
   OpenResult Run(sqlite3*& db, std::vector<LoadedValue>& values, std::deque<StoredEvent>& events, std::string& error) {
-    const int flags = _create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-    int rc = sqlite3_open_v2(_path.c_str(), &db, flags, nullptr);
+    int rc = _create ? sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                     : OpenForReading(db);
     if (rc != SQLITE_OK) return Fail(db, rc, "cannot open", error);
     sqlite3_busy_timeout(db, 2000);
     std::string check;
@@ -164,6 +169,14 @@ class PrefLoader {
       error = "integrity check: " + check;
       return OpenResult::Corrupt;
     }
+    if (_create && sqlite3_db_readonly(db, "main") == 1) {
+      // Its values are read; nothing can be stored.
+      if ((rc = LoadValues(db, values)) != SQLITE_OK || (rc = LoadEvents(db, events)) != SQLITE_OK)
+        return Fail(db, rc, "reading the values", error);
+      error = "the file is read-only";
+      return OpenResult::ReadOnly;
+    }
+    if (_create && !SchemaIsTheStores(db, error)) return OpenResult::Corrupt;
     if (_create) {
       std::string mode;
       rc = Exec(db, "PRAGMA journal_mode=WAL", &mode);
@@ -185,9 +198,64 @@ class PrefLoader {
   }
 
  private:
+  // Reading only (--print-analytics) writes nothing: without a write-ahead log beside the file,
+  // the file is opened as immutable, which makes no lock or shared-memory file either. With one
+  // (a run that was killed), SQLite needs its index file to read the log's commits.
+  int OpenForReading(sqlite3*& db) const {
+    std::error_code ec;
+    const std::uintmax_t walSize = std::filesystem::file_size(_path.string() + "-wal", ec);
+    if (!ec && walSize > 0) return sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string uri = "file:";
+    for (const unsigned char c : _path.string()) {
+      if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_')
+        uri += static_cast<char>(c);
+      else
+        uri += fmt::format("%{:02X}", c);
+    }
+    uri += "?immutable=1";
+    return sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  }
+
   static OpenResult Fail(sqlite3* db, int rc, const char* what, std::string& error) {
     error = fmt::format("{}: {}", what, ErrorText(db, rc));
     return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+  }
+
+  // Nothing but the store's two tables, with the store's columns, and their indexes: a view, a
+  // trigger (one that aborts every write) or other columns would fail every commit.
+  static bool SchemaIsTheStores(sqlite3* db, std::string& error) {
+    sqlite3_stmt* s = nullptr;
+    bool ok = true;
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index') OR "
+            "(type = 'table' AND name NOT IN ('prefs', 'analytics_events') AND name NOT LIKE 'sqlite_%') "
+            "ORDER BY type = 'table'",
+            -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+      error = fmt::format("the file holds a {} \"{}\" that is not the store's",
+                          reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+      ok = false;
+    }
+    sqlite3_finalize(s);
+    if (!ok) return false;
+    const std::pair<const char*, const char*> tables[] = {{"prefs", "key,value"},
+                                                          {"analytics_events", "id,time_ms,name,data"}};
+    for (auto [table, expected] : tables) {
+      if (!HasTable(db, table)) continue;
+      std::string columns;
+      if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &s, nullptr) != SQLITE_OK) return true;
+      sqlite3_bind_text(s, 1, table, -1, SQLITE_STATIC);
+      while (sqlite3_step(s) == SQLITE_ROW)
+        columns += (columns.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+      sqlite3_finalize(s);
+      if (columns != expected) {
+        error = fmt::format("the table \"{}\" has the columns ({}) instead of ({})", table, columns, expected);
+        return false;
+      }
+    }
+    return true;
   }
 
   static bool HasTable(sqlite3* db, const char* name) {
@@ -268,7 +336,11 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& folder) 
     return store;
   }
   std::string error;
-  if (store->Load(file, true, error) == OpenResult::Corrupt) {
+  if (const std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size == 0)
+    Log::InfoF("prefs: \"{}\" is empty (0 bytes): a first start cut short; starting with an empty store",
+               file.string());
+  const OpenResult opened = store->Load(file, true, error);
+  if (opened == OpenResult::Corrupt) {
     std::string moveError;
     const std::filesystem::path aside = MoveAside(file, moveError);
     if (aside.empty()) {
@@ -278,14 +350,30 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& folder) 
           file.string(), error, moveError);
       return store;
     }
-    Log::ErrorF("prefs: \"{}\" is not a usable database ({}); moved it to \"{}\" and starting with an empty store",
-                file.string(), error, aside.string());
+    // What can still be read goes into the fresh store; the file aside stays as it was.
+    const SalvagedPrefs salvaged = SalvagePrefs(aside);
     store = OpenInMemory();
-    if (store->Load(file, true, error) != OpenResult::Ok) {
-      Log::ErrorF("prefs: cannot make a new \"{}\" ({}); progress is kept in memory only this run", file.string(),
-                  error);
+    std::string freshError;
+    if (store->Load(file, true, freshError) != OpenResult::Ok) {
+      Log::ErrorF(
+          "prefs: \"{}\" is not a usable database ({}); moved it to \"{}\" but cannot make a new one ({}); "
+          "progress is kept in memory only this run",
+          file.string(), error, aside.string(), freshError);
       return OpenInMemory();
     }
+    const auto [keys, events] = store->Import(salvaged);
+    Log::ErrorF(
+        "prefs: \"{}\" is not a usable database ({}); moved it to \"{}\" and carried the {} keys and {} analytics "
+        "events that could still be read{} into a new store",
+        file.string(), error, aside.string(), keys, events,
+        salvaged.fromPages ? " (read from its pages: some may be older values)" : "");
+  } else if (opened == OpenResult::ReadOnly) {
+    Log::ErrorF(
+        "prefs: \"{}\" cannot be written ({}); its progress is read, and what changes this run is kept "
+        "in memory only",
+        file.string(), error);
+    store->_path = file;
+    return store;
   } else if (!store->_db) {
     Log::ErrorF("prefs: cannot use \"{}\" ({}); progress is kept in memory only this run", file.string(), error);
     return OpenInMemory();
@@ -317,7 +405,7 @@ detail::PrefOpenResult PrefStore::Load(const std::filesystem::path& file, bool c
   std::vector<LoadedValue> values;
   sqlite3* db = nullptr;
   const OpenResult result = PrefLoader(file, create).Run(db, values, _events, error);
-  if (result != OpenResult::Ok) {
+  if (result != OpenResult::Ok && result != OpenResult::ReadOnly) {
     sqlite3_close(db);
     _events.clear();
     return result;
@@ -329,21 +417,67 @@ detail::PrefOpenResult PrefStore::Load(const std::filesystem::path& file, bool c
     e.number = v.number;
     e.text = std::move(v.text);
   }
-  _db = db;
-  if (!_events.empty()) {
-    if (_events.back().id < kMaxEventId) {
-      _nextEventId = _events.back().id + 1;
-    } else if (!create) {
-      _nextEventId = kMaxEventId;  // a read-only store appends nothing; its rows are shown as they are
-    } else {
-      // Ids near the end of the integers (an edited file): the queue is numbered again from 1, in
-      // the file too, with the first commit.
-      Log::ErrorF("prefs: \"{}\": the analytics queue's ids reach {}; numbering its {} events again from 1",
-                  file.string(), _events.back().id, _events.size());
-      RenumberEvents();
-    }
+  if (result == OpenResult::ReadOnly) {
+    sqlite3_close(db);  // read: the values stay in memory
+    db = nullptr;
   }
+  _db = db;
+  AdoptEvents(file, create && _db);
   return result;
+}
+
+void PrefStore::AdoptEvents(const std::filesystem::path& file, bool writable) {
+  if (_events.empty()) return;
+  if (_events.back().id < kMaxEventId) {
+    _nextEventId = _events.back().id + 1;
+  } else if (!writable) {
+    _nextEventId = kMaxEventId;  // a store that writes nothing shows its rows as they are
+  } else {
+    // Ids near the end of the integers (an edited file): the queue is numbered again from 1, in
+    // the file too, with the first commit.
+    Log::ErrorF("prefs: \"{}\": the analytics queue's ids reach {}; numbering its {} events again from 1",
+                file.string(), _events.back().id, _events.size());
+    RenumberEvents();
+  }
+}
+
+std::pair<std::size_t, std::size_t> PrefStore::Import(const SalvagedPrefs& rows) {
+  if (!_db) return {0, 0};
+  Statements st;
+  if (st.Prepare(_db) != SQLITE_OK || StepReset(st.begin) != SQLITE_OK) return {0, 0};
+  int rc = SQLITE_OK;
+  for (const SalvagedValue& v : rows.values) {
+    Op op;
+    op.kind = v.isInt ? Op::Kind::SetInt : Op::Kind::SetString;
+    op.key = v.key;
+    op.number = v.number;
+    op.text = v.text;
+    if ((rc = Apply(st, op)) != SQLITE_OK) break;
+  }
+  for (const StoredEvent& e : rows.events) {
+    if (rc != SQLITE_OK) break;
+    Op op;
+    op.kind = Op::Kind::AppendEvent;
+    op.key = e.name;
+    op.text = e.data;
+    op.number = e.id;
+    op.timeMs = e.timeMs;
+    rc = Apply(st, op);
+  }
+  if (rc != SQLITE_OK || StepReset(st.commit) != SQLITE_OK) {
+    StepReset(st.rollback);
+    return {0, 0};
+  }
+  for (const SalvagedValue& v : rows.values) {
+    Entry& e = _values[v.key];
+    e.present = true;
+    e.isInt = v.isInt;
+    e.number = v.number;
+    e.text = v.text;
+  }
+  _events.assign(rows.events.begin(), rows.events.end());
+  AdoptEvents(_path.empty() ? std::filesystem::path(sqlite3_db_filename(_db, "main")) : _path, true);
+  return {rows.values.size(), rows.events.size()};
 }
 
 // ---------------------------------------------------------------- values
@@ -504,6 +638,11 @@ bool PrefStore::Flush(std::chrono::milliseconds timeout) {
   bool done = false;
   {
     std::unique_lock lock(_mutex);
+    if (_retryPending) {
+      // A failing store waits between retries; quitting does not.
+      _retryNow = true;
+      _wake.notify_one();
+    }
     auto settled = [&] { return _queue.empty() && !_inFlight; };
     for (int attempt = 0; attempt < kFlushAttempts; ++attempt) {
       if (!_committed.wait_until(lock, deadline, settled)) break;
@@ -576,19 +715,26 @@ PrefStore::~PrefStore() {
   StopWriter();
   LogWriterReports();
   _statements.reset();
-  sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // Committed writes are safe in the log either way; a failed checkpoint leaves them there.
+  if (const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+      rc != SQLITE_OK)
+    Log::ErrorF("prefs: the checkpoint of \"{}\" at quit failed ({}); its writes stay in \"{}-wal\"", _path.string(),
+                ErrorText(_db, rc), _path.string());
   sqlite3_close(_db);
 }
 
 void PrefStore::WriterLoop() {
   std::vector<Batch*> work;
   std::unique_lock lock(_mutex);
+  auto retryDelay = kFirstRetryDelay;
+  auto retryAt = std::chrono::steady_clock::now();
   for (;;) {
-    auto due = [&] { return _stop || !_queue.empty() || _retryNow; };
-    if (_retryPending)
-      _wake.wait_for(lock, kRetryInterval, due);
-    else
-      _wake.wait(lock, due);
+    if (_retryPending) {
+      _wake.wait_until(lock, retryAt, [&] { return _stop || _retryNow; });
+      if (!_stop && !_retryNow && std::chrono::steady_clock::now() < retryAt) continue;
+    } else {
+      _wake.wait(lock, [&] { return _stop || !_queue.empty() || _retryNow; });
+    }
     if (_queue.empty() && (!_retryPending || _stop)) {
       if (_stop) return;
       continue;
@@ -624,11 +770,14 @@ void PrefStore::WriterLoop() {
       for (Batch* b : work) _free.push_back(b);
       if (wasFailing) _reports.emplace_back(false, "prefs: writes are being stored again");
       _retryPending = false;
+      retryDelay = kFirstRetryDelay;
     } else {
+      retryAt = std::chrono::steady_clock::now() + retryDelay;
+      retryDelay = std::min(retryDelay * 2, kLongestRetryDelay);
       ++_stats.failedCommits;
       if (!wasFailing)
         _reports.emplace_back(true, fmt::format("prefs: a commit to \"{}\" failed ({}); the writes are kept in memory "
-                                                "and retried with the next commit",
+                                                "and retried, less often while it fails",
                                                 _path.string(), error));
       _retryPending = true;
     }

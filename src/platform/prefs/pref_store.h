@@ -9,9 +9,11 @@
 // A crash loses at most the writes not yet committed (the last frame or so); a power loss loses
 // nothing whose commit was acknowledged (committedFrame()).
 //
-// A file that is not a database, is truncated or fails the integrity check is moved aside under
-// a time-stamped name and the store starts empty. A failed commit is logged and its writes are
-// kept and retried with the next commit. Every statement binds its keys and values.
+// A file that is not a database, is truncated, fails the integrity check or holds tables that are
+// not the store's is moved aside under a time-stamped name, and every key and event that can still
+// be read from it is carried into the fresh store. A file that cannot be written is found at open:
+// its values are read and the store keeps this run's changes in memory. A failed commit is logged
+// and its writes are kept and retried with a growing delay. Every statement binds its keys and values.
 //
 // Game thread only, except where a member says otherwise.
 
@@ -35,7 +37,7 @@ struct sqlite3;
 namespace game {
 
 namespace detail {
-enum class PrefOpenResult { Ok, Corrupt, Failed };
+enum class PrefOpenResult { Ok, Corrupt, ReadOnly, Failed };
 }
 
 // One queued analytics event as the store keeps it.
@@ -161,6 +163,11 @@ class PrefStore {
   detail::PrefOpenResult Load(const std::filesystem::path& file, bool create, std::string& error);
   Entry& Touch(std::string_view key);
   void RenumberEvents();
+  // Numbers new events after the loaded ones (again from 1 when their ids reach the end).
+  void AdoptEvents(const std::filesystem::path& file, bool create);
+  // Writes rows salvaged from a damaged file into this fresh store, in one transaction, before the
+  // writer starts; returns the number of keys and events carried.
+  std::pair<std::size_t, std::size_t> Import(const struct SalvagedPrefs& rows);
   void StartWriter();
   void StopWriter();
   void WriterLoop();

@@ -11,7 +11,7 @@ void CallbackList::Invoke() {
     Behaviour* target = call.target.get();
     if (!target) continue;
     if (!target->InvokeMethod(call.method, call.argument))
-      Log::Error("Callback method " + call.method + " not found on " + target->gameObject().name(), target);
+      Log::Error(fmt::format("Callback method {} not found on {}", call.method, target->gameObject().name()), target);
   }
   const std::vector<Listener> added = _added;
   for (const Listener& l : added) l();

@@ -2,10 +2,14 @@
 // Component: something attached to a GameObject. Behaviour adds the events; Transform is the one
 // component every object has.
 
+#include <cstddef>
+#include <new>
+
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/core/tag_id.h"
 #include "platform/scene/component_type.h"
+#include "platform/scene/detail/component_memory.h"
 
 namespace game {
 
@@ -30,6 +34,14 @@ class Component : public Object {
 
   // Lists the component's fields for instantiation, the content loader and the debug dump.
   virtual void Fields(FieldVisitor&) {}
+
+  // Components of one class are allocated side by side (see detail/component_memory.h). The
+  // virtual destructor makes `delete` pass the size of the most derived class.
+  static void* operator new(std::size_t bytes) { return detail::ComponentMemory::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) { detail::ComponentMemory::Free(block, bytes); }
+  // Over-aligned classes keep the global heap.
+  static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+  static void operator delete(void* block, std::size_t, std::align_val_t align) { ::operator delete(block, align); }
 
  protected:
   Component() = default;

@@ -1,10 +1,11 @@
 #include "platform/scene/instance_pool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include <algorithm>
-
+#include "platform/core/log.h"
+#include "platform/core/programming_error.h"
 #include "platform/scene/lifecycle_behaviour.h"
 
 namespace game {
@@ -117,8 +118,7 @@ void InstancePool::AfterUpdate() {
 
 void InstancePool::Validate() const {
   auto fail = [](const char* what, const GameObject& o) {
-    std::fprintf(stderr, "InstancePool::Validate: %s (%s #%d)\n", what, o.name().c_str(), o.GetInstanceID());
-    std::abort();
+    ReportProgrammingError(fmt::format("InstancePool::Validate: {} ({} #{})", what, o.name(), o.GetInstanceID()), &o);
   };
   for (const auto& [original, spares] : _spares)
     for (const Ref<GameObject>& r : spares) {

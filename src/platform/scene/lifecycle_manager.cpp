@@ -1,5 +1,7 @@
 #include "platform/scene/lifecycle_manager.h"
 
+#include "platform/core/programming_error.h"
+
 namespace game {
 
 namespace {
@@ -63,7 +65,9 @@ std::vector<T>& LifecycleManager::Scratch(std::deque<std::vector<T>>& pool) {
 
 void LifecycleManager::ReportInitialized(Object& object) {
   if (!_running || object.destroyed()) return;
-  if (!_all.Add(object, &object)) return;  // told twice: the first report stands
+  // Told twice: the first report stands.
+  if (!Expect(_all.Add(object, &object), "an object reported initialized twice without being disposed", &object))
+    return;
   const ClassInfo info = InfoFor(object);  // a copy: a perceiver may add types while it is told
   std::vector<Perceiver>& notify = Scratch(_perceiverScratch);
   for (const auto& [set, offset] : info.sets) {

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 #include "platform/core/log.h"
+#include "platform/core/programming_error.h"
 
 namespace game {
 
@@ -83,7 +85,8 @@ std::unique_ptr<GameObject> World::DetachOwned(GameObject& o) {
       o._parent = nullptr;
       return owned;
     }
-  std::fprintf(stderr, "World: object %s is not where its parent link says\n", o.name().c_str());
+  // Nothing sound is left to go on with: the hierarchy's links disagree.
+  ReportProgrammingError(fmt::format("World: object {} is not where its parent link says", o.name()), &o);
   std::abort();
 }
 
@@ -138,9 +141,44 @@ void World::NotifySceneLoaded() {
 
 // ---------------------------------------------------------------- activation events
 
+namespace {
+
+// The objects of one activation or deactivation, in hierarchy order. The lists are kept per nesting
+// depth (an OnEnable may switch another tree) and reused, so switching an object on or off
+// allocates nothing once warm; a deque keeps the outer lists in place while a nested call adds one.
+class TreeOrder {
+ public:
+  TreeOrder() : _list(Take()) {}
+  ~TreeOrder() { --Depth(); }
+  TreeOrder(const TreeOrder&) = delete;
+  TreeOrder& operator=(const TreeOrder&) = delete;
+  std::vector<GameObject*>& list() { return _list; }
+
+ private:
+  static std::deque<std::vector<GameObject*>>& Lists() {
+    thread_local std::deque<std::vector<GameObject*>> lists;
+    return lists;
+  }
+  static std::size_t& Depth() {
+    thread_local std::size_t depth = 0;
+    return depth;
+  }
+  static std::vector<GameObject*>& Take() {
+    auto& lists = Lists();
+    if (Depth() == lists.size()) lists.emplace_back();
+    std::vector<GameObject*>& l = lists[Depth()++];
+    l.clear();
+    return l;
+  }
+  std::vector<GameObject*>& _list;
+};
+
+}  // namespace
+
 void World::ActivateTree(GameObject& root) {
   // Flags first, for the whole subtree, so that Awake sees its children as active.
-  std::vector<GameObject*> order;
+  TreeOrder scratch;
+  std::vector<GameObject*>& order = scratch.list();
   auto mark = [&](auto& self, GameObject& o) -> void {
     if (!o._activeSelf || o._activeInHierarchy) return;
     o._activeInHierarchy = true;
@@ -163,7 +201,8 @@ void World::ActivateTree(GameObject& root) {
 }
 
 void World::DeactivateTree(GameObject& root) {
-  std::vector<GameObject*> order;
+  TreeOrder scratch;
+  std::vector<GameObject*>& order = scratch.list();
   auto mark = [&](auto& self, GameObject& o) -> void {
     if (!o._activeInHierarchy) return;
     o._activeInHierarchy = false;
@@ -587,8 +626,11 @@ void World::RunStarts() {
 
 void World::RunUpdates() {
   CompactList(_updaters, _updaterHoles, &Behaviour::_updateIndex);
-  for (std::size_t i = 0; i < _updaters.size(); ++i)
+  const std::size_t n = _updaters.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) __builtin_prefetch(_updaters[i + 8]);
     if (Behaviour* b = _updaters[i]) b->Update();
+  }
 }
 
 void World::RunLateUpdates() {
@@ -634,8 +676,7 @@ void World::Step(float realDeltaSeconds) {
 
 void World::Validate() const {
   auto fail = [](const char* what, const Object& o) {
-    std::fprintf(stderr, "World::Validate: %s (%s #%d)\n", what, o.name().c_str(), o.GetInstanceID());
-    std::abort();
+    ReportProgrammingError(fmt::format("World::Validate: {} ({} #{})", what, o.name(), o.GetInstanceID()), &o);
   };
   auto check = [&](auto& self, const GameObject& o, const GameObject* parent, bool parentActive) -> void {
     if (o._parent != parent) fail("parent link broken", o);

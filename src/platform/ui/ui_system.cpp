@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/sound_cues.h"
 #include "platform/core/log.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/game_object.h"
@@ -173,7 +174,11 @@ void UiSystem::RoutePointer() {
     if (!b) return;
     b->pressed = false;
     const UiRect* r = b->gameObject().GetComponent<UiRect>();
-    if (b->interactable && b->isActiveAndEnabled() && r && r->Contains(pixel)) b->Click();
+    if (b->interactable && b->isActiveAndEnabled() && r && r->Contains(pixel)) {
+      // A real press clicks audibly (a UiClick cue on the button or a parent, else sound:UiClick).
+      SoundCues::Play(b->gameObject(), "UiClick");
+      b->Click();
+    }
   }
 }
 
@@ -208,69 +213,98 @@ void UiSystem::DrawNode(GameObject& o, UiPass& pass, float scale) {
     if (Shown(o.child(i))) DrawNode(o.child(i), pass, scale);
 }
 
-void UiSystem::DrawImage(const Image& image, const UiRect& rect, UiPass& pass, float scale) {
-  Rgba color = image.color;
-  Vec2 uvMin(0, 0), uvMax(1, 1);
+namespace {
+
+// What an image draws with: its colour (times the sprite's and a pressed button's tint), the
+// sprite's region of its texture, and the texture (0: plain colour).
+struct ImageLook {
+  Rgba color;
+  Vec2 uvMin{0, 0}, uvMax{1, 1};
   std::uint32_t texture = 0;
-  const Sprite* s = image.sprite.get();
-  if (s) {
-    color = Multiply(color, s->color);
+};
+
+ImageLook LookOf(const Image& image, Renderer& renderer) {
+  ImageLook look{image.color};
+  if (const Sprite* s = image.sprite.get()) {
+    look.color = Multiply(look.color, s->color);
     if (!s->solid()) {
-      texture = _world.GetService<Renderer>().UseTexture(s->texture, "sprite", s->name);
+      look.texture = renderer.UseTexture(s->texture, "sprite", s->name);
       // Sprite regions count from the bottom-left; the UI's texture rows from the top.
-      uvMin = Vec2(s->uv.x, 1 - (s->uv.y + s->uv.height));
-      uvMax = Vec2(s->uv.x + s->uv.width, 1 - s->uv.y);
+      look.uvMin = Vec2(s->uv.x, 1 - (s->uv.y + s->uv.height));
+      look.uvMax = Vec2(s->uv.x + s->uv.width, 1 - s->uv.y);
     }
   }
   if (const Button* b = image.gameObject().GetComponent<Button>(); b && b->pressed)
-    color = Multiply(color, b->pressedTint);
-  const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
-  if (fill <= 0 || color.a <= 0) return;
-  const Vec2 min = rect.screenMin(), max = rect.screenMax();
+    look.color = Multiply(look.color, b->pressedTint);
+  return look;
+}
 
-  // Columns and rows of the picture: one of each, or three of a nine-slice sprite, whose borders
-  // keep their size (in reference pixels) however far the middle stretches.
-  float xs[4] = {min.x, max.x}, us[4] = {uvMin.x, uvMax.x};
-  float ys[4] = {min.y, max.y}, vs[4] = {uvMin.y, uvMax.y};
+// Columns and rows of the picture, in screen pixels and texture coordinates: one of each, or three
+// of a nine-slice sprite.
+struct SliceGrid {
+  float xs[4], us[4], ys[4], vs[4];
   int columns = 1, rows = 1;
-  if (s && s->size.x > 0 && s->size.y > 0) {
-    const SpriteBorder& b = s->border;
-    // Borders wider than the rectangle shrink together so that they meet in the middle.
-    auto fit = [](float first, float second, float room) {
-      first = std::max(first, 0.0f);
-      second = std::max(second, 0.0f);
-      const float k = first + second > room && first + second > 0 ? room / (first + second) : 1.0f;
-      return std::pair{first * k, second * k};
-    };
-    const auto [left, right] = fit(b.left * scale, b.right * scale, max.x - min.x);
-    const auto [top, bottom] = fit(b.top * scale, b.bottom * scale, max.y - min.y);
-    const float uPerPixel = (uvMax.x - uvMin.x) / (s->size.x * scale);
-    const float vPerPixel = (uvMax.y - uvMin.y) / (s->size.y * scale);
-    if (left > 0 || right > 0) {
-      columns = 3;
-      xs[0] = min.x, xs[1] = min.x + left, xs[2] = max.x - right, xs[3] = max.x;
-      us[0] = uvMin.x, us[1] = uvMin.x + left * uPerPixel, us[2] = uvMax.x - right * uPerPixel, us[3] = uvMax.x;
+};
+
+// Borders wider than the rectangle shrink together so that they meet in the middle.
+std::pair<float, float> FitBorders(float first, float second, float room) {
+  first = std::max(first, 0.0f);
+  second = std::max(second, 0.0f);
+  const float k = first + second > room && first + second > 0 ? room / (first + second) : 1.0f;
+  return {first * k, second * k};
+}
+
+// A nine-slice sprite's borders keep their size (in reference pixels, times `scale`) however far
+// the middle stretches.
+SliceGrid SliceImage(const Sprite* s, Vec2 min, Vec2 max, const ImageLook& look, float scale) {
+  SliceGrid g{{min.x, max.x}, {look.uvMin.x, look.uvMax.x}, {min.y, max.y}, {look.uvMin.y, look.uvMax.y}};
+  if (!s || s->size.x <= 0 || s->size.y <= 0) return g;
+  const SpriteBorder& b = s->border;
+  const auto [left, right] = FitBorders(b.left * scale, b.right * scale, max.x - min.x);
+  const auto [top, bottom] = FitBorders(b.top * scale, b.bottom * scale, max.y - min.y);
+  const Vec2 uvMin = look.uvMin, uvMax = look.uvMax;
+  const float uPerPixel = (uvMax.x - uvMin.x) / (s->size.x * scale);
+  const float vPerPixel = (uvMax.y - uvMin.y) / (s->size.y * scale);
+  if (left > 0 || right > 0) {
+    g.columns = 3;
+    g.xs[0] = min.x, g.xs[1] = min.x + left, g.xs[2] = max.x - right, g.xs[3] = max.x;
+    g.us[0] = uvMin.x, g.us[1] = uvMin.x + left * uPerPixel, g.us[2] = uvMax.x - right * uPerPixel, g.us[3] = uvMax.x;
+  }
+  if (top > 0 || bottom > 0) {
+    g.rows = 3;
+    g.ys[0] = min.y, g.ys[1] = min.y + top, g.ys[2] = max.y - bottom, g.ys[3] = max.y;
+    g.vs[0] = uvMin.y, g.vs[1] = uvMin.y + top * vPerPixel, g.vs[2] = uvMax.y - bottom * vPerPixel, g.vs[3] = uvMax.y;
+  }
+  return g;
+}
+
+// A horizontal bar: what lies right of the fill's edge (`cutX`) is cut off, the texture with it.
+void AddFilledQuads(const SliceGrid& g, float cutX, const ImageLook& look, UiPass& pass) {
+  for (int c = 0; c < g.columns; ++c) {
+    float x0 = g.xs[c], x1 = g.xs[c + 1], u0 = g.us[c], u1 = g.us[c + 1];
+    if (x1 <= x0 || x0 >= cutX) continue;
+    if (x1 > cutX) {
+      u1 = u0 + (u1 - u0) * (cutX - x0) / (x1 - x0);
+      x1 = cutX;
     }
-    if (top > 0 || bottom > 0) {
-      rows = 3;
-      ys[0] = min.y, ys[1] = min.y + top, ys[2] = max.y - bottom, ys[3] = max.y;
-      vs[0] = uvMin.y, vs[1] = uvMin.y + top * vPerPixel, vs[2] = uvMax.y - bottom * vPerPixel, vs[3] = uvMax.y;
+    for (int r = 0; r < g.rows; ++r) {
+      if (g.ys[r + 1] <= g.ys[r]) continue;
+      pass.AddQuad(Vec2(x0, g.ys[r]), Vec2(x1, g.ys[r + 1]), Vec2(u0, g.vs[r]), Vec2(u1, g.vs[r + 1]), look.color,
+                   look.texture);
     }
   }
-  // A horizontal bar: what lies right of the fill's edge is cut off, the texture with it.
-  const float cut = min.x + (max.x - min.x) * fill;
-  for (int c = 0; c < columns; ++c) {
-    float x0 = xs[c], x1 = xs[c + 1], u0 = us[c], u1 = us[c + 1];
-    if (x1 <= x0 || x0 >= cut) continue;
-    if (x1 > cut) {
-      u1 = u0 + (u1 - u0) * (cut - x0) / (x1 - x0);
-      x1 = cut;
-    }
-    for (int r = 0; r < rows; ++r) {
-      if (ys[r + 1] <= ys[r]) continue;
-      pass.AddQuad(Vec2(x0, ys[r]), Vec2(x1, ys[r + 1]), Vec2(u0, vs[r]), Vec2(u1, vs[r + 1]), color, texture);
-    }
-  }
+}
+
+}  // namespace
+
+// An image in three steps: its look, its slices, and the quads up to its fill.
+void UiSystem::DrawImage(const Image& image, const UiRect& rect, UiPass& pass, float scale) {
+  const ImageLook look = LookOf(image, _world.GetService<Renderer>());
+  const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+  if (fill <= 0 || look.color.a <= 0) return;
+  const Vec2 min = rect.screenMin(), max = rect.screenMax();
+  const SliceGrid grid = SliceImage(image.sprite.get(), min, max, look, scale);
+  AddFilledQuads(grid, min.x + (max.x - min.x) * fill, look, pass);
 }
 
 void UiSystem::DrawText(const Text& text, const UiRect& rect, UiPass& pass, float scale) {

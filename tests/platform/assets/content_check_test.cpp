@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/prefs/prefs.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,6 +101,9 @@ TEST(ContentCheck, TheShippedScenesRunWithoutAnError) {
     SCOPED_TRACE(scene);
     LogCapture log(true);
     {
+      // A fresh store each: one scene's saves must not become the next one's stored records.
+      auto store = PrefStore::OpenInMemory();
+      PrefsInstallScope installed(*store);
       World world;
       ASSERT_TRUE(LoadScene(world, scene));
       for (int frame = 0; frame < 120; ++frame) world.Step(1.0f / 60.0f);

@@ -114,24 +114,26 @@ std::string ValidDatabaseBytes(const TempFolder& dir) {
 struct DamageCase {
   const char* name;
   std::string (*make)(const std::string& valid);
+  bool keysSurvive;  // some of the 300 keys can still be read
 };
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << test::CaseLabel(c); }
 
 const DamageCase kDamage[] = {
-    {"NotADatabase", [](const std::string&) { return std::string("this is a text file, not a database\n"); }},
-    {"TruncatedToHalf", [](const std::string& v) { return v.substr(0, v.size() / 2); }},
-    {"TruncatedInsideTheHeader", [](const std::string& v) { return v.substr(0, 60); }},
+    {"NotADatabase", [](const std::string&) { return std::string("this is a text file, not a database\n"); }, false},
+    {"TruncatedToHalf", [](const std::string& v) { return v.substr(0, v.size() / 2); }, true},
+    {"TruncatedInsideTheHeader", [](const std::string& v) { return v.substr(0, 60); }, false},
     {"PagesOverwritten",
      [](const std::string& v) {
        std::string d = v;
        for (std::size_t i = 4096 + 8; i < d.size() && i < 4096 * 6; i += 7) d[i] = static_cast<char>(0xA5);
        return d;
-     }},
+     },
+     true},
 };
 
 class DamagedFile : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedFile, IsMovedAsideAndTheStoreStartsEmpty) {
+TEST_P(DamagedFile, IsMovedAsideAndWhatCanStillBeReadIsCarriedOver) {
   TempFolder dir;
   LogCapture log;
   const std::string damaged = GetParam().make(ValidDatabaseBytes(dir));
@@ -141,7 +143,12 @@ TEST_P(DamagedFile, IsMovedAsideAndTheStoreStartsEmpty) {
   {
     auto store = PrefStore::Open(folder);
     ASSERT_TRUE(store->persistent());
-    EXPECT_EQ(store->KeyCount(), 0u);
+    EXPECT_EQ(store->KeyCount() > 0, GetParam().keysSurvive) << store->KeyCount();
+    for (int i = 0; i < 300; ++i) {
+      if (store->HasKey("key" + std::to_string(i))) {
+        EXPECT_EQ(store->GetString("key" + std::to_string(i), ""), std::string(200, 'a' + i % 26)) << i;
+      }
+    }
     store->SetInt("after", 1);
   }
   EXPECT_EQ(log.Count(LogLevel::Error), 1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/scene/lifecycle_behaviour.h"
+#include "support/programming_errors.h"
 #include "support/test_world.h"
 
 namespace game {
@@ -81,6 +82,27 @@ TEST(LifecycleManager, IgnoresReportsWhileStoppedAndDestroyedReportsCallNoPercei
   std::vector<IFoo*> foos;
   m.GetInitialized(foos);
   EXPECT_TRUE(foos.empty());
+}
+
+// Told twice that an object is initialized: a programming error of the caller, reported once with
+// the object named; the first report stands and perceivers hear of the object once.
+TEST(LifecycleManager, ASecondInitializedReportIsAProgrammingErrorAndChangesNothing) {
+  test::TestWorld t;
+  LifecycleManager& m = t.world.GetService<LifecycleManager>();
+  FooWatcher& watcher = t.world.CreateGameObject("watcher").AddComponent<FooWatcher>();
+  Foo& foo = t.world.CreateGameObject("foo").AddComponent<Foo>();
+  t.Step();
+  ASSERT_TRUE(m.IsInitialized(foo));
+  const std::size_t heard = watcher.seen.size();
+  test::ExpectProgrammingErrors errors;
+  m.ReportInitialized(foo);
+  EXPECT_EQ(errors.reports, std::vector<std::string>{"an object reported initialized twice without being disposed"});
+  EXPECT_EQ(
+      t.log.Count(LogLevel::Error, "Programming error: an object reported initialized twice without being disposed"),
+      1);
+  EXPECT_EQ(t.log.entries.back().contextId, foo.GetInstanceID());
+  EXPECT_EQ(watcher.seen.size(), heard);
+  EXPECT_TRUE(m.IsInitialized(foo));
 }
 
 }  // namespace

@@ -196,6 +196,35 @@ TEST(SceneQueries, TagsCompareByNameOrById) {
   EXPECT_TRUE(t.world.Instantiate(o).CompareTag(enemy)) << "a copy keeps the tag";
 }
 
+class alignas(64) WideComponent : public Behaviour {
+ public:
+  float lanes[16] = {};
+};
+
+// Components of one class sit side by side, freed blocks are reused, and a class that needs more
+// alignment than the slabs give still gets it.
+TEST(SceneMemory, ComponentsOfAClassArePackedAndReused) {
+  const std::size_t liveBefore = detail::ComponentMemory::liveBlocks();
+  {
+    TestWorld t;
+    std::vector<Animal*> animals;
+    for (int i = 0; i < 64; ++i) animals.push_back(&t.world.CreateGameObject("A").AddComponent<Animal>());
+    int adjacent = 0;
+    for (std::size_t i = 1; i < animals.size(); ++i)
+      adjacent += reinterpret_cast<char*>(animals[i]) - reinterpret_cast<char*>(animals[i - 1]) ==
+                  static_cast<std::ptrdiff_t>((sizeof(Animal) + 15) / 16 * 16);
+    EXPECT_GE(adjacent, 60) << "one slab holds them in creation order";
+    Animal* gone = animals[10];
+    t.world.Destroy(animals[10]->gameObject());
+    t.Step();
+    EXPECT_EQ(&t.world.CreateGameObject("B").AddComponent<Animal>(), gone) << "the freed block is used again";
+    WideComponent& wide = t.world.CreateGameObject("W").AddComponent<WideComponent>();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide) % 64, 0u);
+    EXPECT_EQ(t.world.CreateGameObject("W2").GetComponent<WideComponent>(), nullptr);
+  }
+  EXPECT_EQ(detail::ComponentMemory::liveBlocks(), liveBefore) << "every block came back";
+}
+
 TEST(SceneQueries, FindByPathAndFindObjectOfType) {
   TestWorld t;
   GameObject& cam = t.world.CreateGameObject("Main Camera");

@@ -1,5 +1,5 @@
-// PhysicsEngine: Bullet world set-up · registration and binding · sync · step and write-back ·
-// contacts · queries.
+// PhysicsEngine: Bullet world set-up · registration and binding · sync · step and write-back.
+// Contacts are in physics_contacts.cpp, queries in physics_queries.cpp.
 
 #include "platform/physics/detail/physics_engine.h"
 
@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/detail/bullet_world.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -18,24 +19,6 @@
 
 namespace game::detail {
 namespace {
-
-// What a Bullet object stands for: user index 1 = one collider, 2 = a rigid body; user index 2 is
-// the slot.
-constexpr int kOwnCollider = 1, kBodyObject = 2;
-// Rays and sweeps longer than this are cut for the broadphase (metres).
-constexpr float kFarDistance = 1e5f;
-// The broadphase's bounds may end exactly on a surface, and its tests are strict: candidate searches
-// reach this much further (metres); the exact test then applies the real limits.
-constexpr float kBroadphaseSlack = 1e-3f;
-// A query tree's leaf is this much larger than its collider's bounds, so that small moves of a body
-// leave the tree as it is (metres).
-constexpr float kLeafMargin = 0.05f;
-
-btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
-Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-btQuaternion ToBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-btTransform Pose(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
 
 // The pose of a shape's Bullet object: its centre, turned so that a capsule's Y axis is its axis.
 btTransform ShapePose(const WorldShape& s, const ShapeDesc& d) {
@@ -67,11 +50,6 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 
 // Narrowphase hook: pairs the filter let in earlier are checked again each step, so that a layer
 // change or a new trigger flag counts; a refused pair loses its stale contact points.
-struct Dispatcher : btCollisionDispatcher {
-  using btCollisionDispatcher::btCollisionDispatcher;
-  PhysicsEngine* engine = nullptr;
-};
-
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   auto& d = static_cast<Dispatcher&>(dispatcher);
   const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -83,35 +61,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-// The broadphase adds a pair once, when two bounds begin to overlap, so it may only refuse pairs
-// that can never contact: two colliders without rigid bodies (a collider that gains or loses a body
-// gets a new Bullet object). Everything that can change (layers, triggers, body kinds) is decided
-// per step in NearCallback.
-struct PairFilter : btOverlapFilterCallback {
-  const PhysicsEngine* engine = nullptr;
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    return engine->CouldEverPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                                 static_cast<const btCollisionObject*>(p1->m_clientObject));
-  }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- Bullet world set-up
-
-struct PhysicsEngine::Bullet {
-  btDefaultCollisionConfiguration configuration;
-  Dispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-  PairFilter filter;
-  btManifoldArray manifolds;
-  // Queries search these, one bounding-volume tree per layer, so that a query for a few layers
-  // never walks the colliders of the others. Leaves hold the exact shapes' bounds.
-  btDbvt layerTrees[32];
-  btAlignedObjectArray<const btDbvtNode*> stack;  // kept between queries: no allocation
-};
 
 PhysicsEngine::PhysicsEngine() : _bt(std::make_unique<Bullet>()) {
   _bt->dispatcher.engine = this;
@@ -143,15 +95,8 @@ PhysicsEngine::~PhysicsEngine() {
 // ---------------------------------------------------------------- registration and binding
 
 int PhysicsEngine::AddCollider(Collider& c) {
-  int ci;
-  if (!_freeColliders.empty()) {
-    ci = _freeColliders.back();
-    _freeColliders.pop_back();
-  } else {
-    ci = static_cast<int>(_colliders.size());
-    _colliders.emplace_back();
-    _hot.emplace_back();
-  }
+  const int ci = _colliders.Acquire();
+  if (_hot.size() < _colliders.size()) _hot.resize(_colliders.size());
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
   _hot[static_cast<std::size_t>(ci)] = {&c.transform(), &c.gameObject(), 0, c.gameObject().layer(), nullptr};
   e.collider = &c;
@@ -175,7 +120,7 @@ void PhysicsEngine::RemoveCollider(int ci) {
   e.transform = nullptr;
   ++e.generation;
   --_liveColliders;
-  _freeColliders.push_back(ci);
+  _colliders.Release(ci);
 }
 
 int PhysicsEngine::NearestBody(const Collider& c) const {
@@ -260,14 +205,7 @@ void PhysicsEngine::RebindSubtree(Transform& root) {
 }
 
 int PhysicsEngine::AddBody(Rigidbody& rb) {
-  int bi;
-  if (!_freeBodies.empty()) {
-    bi = _freeBodies.back();
-    _freeBodies.pop_back();
-  } else {
-    bi = static_cast<int>(_bodies.size());
-    _bodies.emplace_back();
-  }
+  const int bi = _bodies.Acquire();
   BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
   b.rigidbody = &rb;
   b.transform = &rb.transform();
@@ -320,7 +258,7 @@ void PhysicsEngine::RemoveBody(int bi) {
   ++b.generation;
   --_liveBodies;
   std::erase(_writeOrder, bi);
-  _freeBodies.push_back(bi);
+  _bodies.Release(bi);
 }
 
 void PhysicsEngine::ConfigureBody(BodyEntry& b) {
@@ -358,14 +296,7 @@ void PhysicsEngine::RefreshBody(int bi, bool shapeChanged) {
 }
 
 int PhysicsEngine::AddJoint(Joint& j) {
-  int ji;
-  if (!_freeJoints.empty()) {
-    ji = _freeJoints.back();
-    _freeJoints.pop_back();
-  } else {
-    ji = static_cast<int>(_joints.size());
-    _joints.emplace_back();
-  }
+  const int ji = _joints.Acquire();
   _joints[static_cast<std::size_t>(ji)].joint = &j;
   j._handle.index = ji;
   _jointsPending = true;
@@ -378,7 +309,7 @@ void PhysicsEngine::RemoveJoint(int ji) {
   j.constraint.reset();
   j.joint->_handle.index = -1;
   j.joint = nullptr;
-  _freeJoints.push_back(ji);
+  _joints.Release(ji);
 }
 
 void PhysicsEngine::DetachJointsOf(int bi) {
@@ -625,337 +556,6 @@ void PhysicsEngine::Simulate(float seconds) {
   }
   CollectContacts();
   DiffContacts();
-}
-
-// ---------------------------------------------------------------- contacts
-
-bool PhysicsEngine::IsDynamic(int bi) const { return bi >= 0 && !_bodies[static_cast<std::size_t>(bi)].kinematic; }
-
-ContactKind PhysicsEngine::Kind(const ColliderEntry& a, const ColliderEntry& b) const {
-  if (a.body >= 0 && a.body == b.body) return ContactKind::None;
-  if (!ProjectSettings::Get().LayersCollide(a.collider->gameObject().layer(), b.collider->gameObject().layer()))
-    return ContactKind::None;
-  if (a.desc.isTrigger || b.desc.isTrigger)
-    return a.body >= 0 || b.body >= 0 ? ContactKind::Trigger : ContactKind::None;
-  return IsDynamic(a.body) || IsDynamic(b.body) ? ContactKind::Collision : ContactKind::None;
-}
-
-template <class F>
-void PhysicsEngine::ForEachCollider(const btCollisionObject* o, F&& f) const {
-  if (o->getUserIndex() == kOwnCollider) {
-    f(o->getUserIndex2());
-  } else if (o->getUserIndex() == kBodyObject) {
-    for (int ci : _bodies[static_cast<std::size_t>(o->getUserIndex2())].children) f(ci);
-  }
-}
-
-bool PhysicsEngine::CouldEverPair(const btCollisionObject* a, const btCollisionObject* b) const {
-  auto isStatic = [&](const btCollisionObject* o) {
-    return o->getUserIndex() == kOwnCollider && _colliders[static_cast<std::size_t>(o->getUserIndex2())].body < 0;
-  };
-  return !(isStatic(a) && isStatic(b));
-}
-
-bool PhysicsEngine::MayPair(const btCollisionObject* a, const btCollisionObject* b) const {
-  bool any = false;
-  ForEachCollider(a, [&](int ca) {
-    if (any) return;
-    ForEachCollider(b, [&](int cb) {
-      if (!any &&
-          Kind(_colliders[static_cast<std::size_t>(ca)], _colliders[static_cast<std::size_t>(cb)]) != ContactKind::None)
-        any = true;
-    });
-  });
-  return any;
-}
-
-void PhysicsEngine::ClearManifolds(btCollisionAlgorithm* algorithm) {
-  _bt->manifolds.resize(0);
-  algorithm->getAllContactManifolds(_bt->manifolds);
-  for (int i = 0; i < _bt->manifolds.size(); ++i) _bt->manifolds[i]->clearManifold();
-}
-
-int PhysicsEngine::ResolveCollider(const btCollisionObject* o, int childIndex) const {
-  if (o->getUserIndex() == kOwnCollider) return o->getUserIndex2();
-  if (o->getUserIndex() != kBodyObject) return -1;
-  const auto& children = _bodies[static_cast<std::size_t>(o->getUserIndex2())].children;
-  if (children.size() == 1) return children[0];
-  return childIndex >= 0 && childIndex < static_cast<int>(children.size())
-             ? children[static_cast<std::size_t>(childIndex)]
-             : -1;
-}
-
-void PhysicsEngine::CollectContacts() {
-  _pairs.clear();
-  btDispatcher& d = _bt->dispatcher;
-  for (int m = 0; m < d.getNumManifolds(); ++m) {
-    const btPersistentManifold* manifold = d.getManifoldByIndexInternal(m);
-    for (int p = 0; p < manifold->getNumContacts(); ++p) {
-      const btManifoldPoint& pt = manifold->getContactPoint(p);
-      if (pt.getDistance() > kContactOffset) continue;
-      int a = ResolveCollider(manifold->getBody0(), pt.m_index0);
-      int b = ResolveCollider(manifold->getBody1(), pt.m_index1);
-      if (a < 0 || b < 0 || a == b) continue;
-      const ColliderEntry& ea = _colliders[static_cast<std::size_t>(a)];
-      const ColliderEntry& eb = _colliders[static_cast<std::size_t>(b)];
-      const ContactKind kind = Kind(ea, eb);
-      if (kind == ContactKind::None) continue;
-      Vec3 normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
-      const Vec3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-      bool swap = ea.order > eb.order;
-      if (swap) {
-        std::swap(a, b);
-        normal = -normal;
-      }
-      const ColliderEntry& first = _colliders[static_cast<std::size_t>(a)];
-      const ColliderEntry& second = _colliders[static_cast<std::size_t>(b)];
-      const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first.order)) << 32) |
-                                static_cast<std::uint32_t>(second.order);
-      _pairs.push_back({key, a, b, first.generation, second.generation, kind, pt.getDistance(), point, normal});
-    }
-  }
-  std::sort(_pairs.begin(), _pairs.end(), [](const ContactPair& x, const ContactPair& y) {
-    return x.key != y.key ? x.key < y.key : x.distance < y.distance;
-  });
-  // Keep the deepest point of each pair.
-  _pairs.erase(std::unique(_pairs.begin(), _pairs.end(),
-                           [](const ContactPair& x, const ContactPair& y) { return x.key == y.key; }),
-               _pairs.end());
-}
-
-bool PhysicsEngine::PairLive(const ContactPair& p) const {
-  const ColliderEntry& a = _colliders[static_cast<std::size_t>(p.a)];
-  const ColliderEntry& b = _colliders[static_cast<std::size_t>(p.b)];
-  return a.collider && b.collider && a.generation == p.generationA && b.generation == p.generationB &&
-         !a.collider->gameObject().destroyPending() && !b.collider->gameObject().destroyPending();
-}
-
-// Exits (pairs that touched and no longer do) first, then enters, each in pair order. A pair whose
-// collider left the world since the last step is forgotten without an event.
-void PhysicsEngine::DiffContacts() {
-  _events.clear();
-  std::size_t i = 0, j = 0;
-  while (i < _previousPairs.size()) {
-    const ContactPair& old = _previousPairs[i];
-    while (j < _pairs.size() && _pairs[j].key < old.key) ++j;
-    const bool still = j < _pairs.size() && _pairs[j].key == old.key && _pairs[j].generationA == old.generationA &&
-                       _pairs[j].generationB == old.generationB;
-    if (!still && PairLive(old)) _events.push_back({old, false});
-    ++i;
-  }
-  i = 0;
-  for (const ContactPair& now : _pairs) {
-    while (i < _previousPairs.size() && _previousPairs[i].key < now.key) ++i;
-    const bool before = i < _previousPairs.size() && _previousPairs[i].key == now.key &&
-                        _previousPairs[i].generationA == now.generationA &&
-                        _previousPairs[i].generationB == now.generationB;
-    if (!before) _events.push_back({now, true});
-  }
-  _previousPairs.swap(_pairs);
-}
-
-void PhysicsEngine::DispatchContacts() {
-  if (_dispatching) return;
-  _dispatching = true;
-  for (std::size_t i = 0; i < _events.size(); ++i) {
-    const ContactEvent e = _events[i];
-    if (!PairLive(e.pair)) continue;
-    Deliver(e, true);
-    Deliver(e, false);
-  }
-  _events.clear();
-  _dispatching = false;
-}
-
-// To the behaviours of one side's object (and of its rigid body's object), about the other side.
-void PhysicsEngine::Deliver(const ContactEvent& e, bool sideA) {
-  const int self = sideA ? e.pair.a : e.pair.b, other = sideA ? e.pair.b : e.pair.a;
-  const ColliderEntry& s = _colliders[static_cast<std::size_t>(self)];
-  if (!s.collider || !PairLive(e.pair)) return;
-  _targets.clear();
-  const GameObject& own = s.collider->gameObject();
-  for (std::size_t k = 0; k < own.componentCount(); ++k)
-    if (auto* b = dynamic_cast<Behaviour*>(&own.componentAt(k))) _targets.push_back(Ref<Behaviour>(b));
-  if (s.body >= 0) {
-    const GameObject& bodyObject = _bodies[static_cast<std::size_t>(s.body)].rigidbody->gameObject();
-    if (&bodyObject != &own)
-      for (std::size_t k = 0; k < bodyObject.componentCount(); ++k)
-        if (auto* b = dynamic_cast<Behaviour*>(&bodyObject.componentAt(k))) _targets.push_back(Ref<Behaviour>(b));
-  }
-  Collision collision;
-  if (e.pair.kind == ContactKind::Collision) {
-    const ColliderEntry& o = _colliders[static_cast<std::size_t>(other)];
-    collision.collider = Ref<Collider>(o.collider);
-    collision.rigidbody = Ref<Rigidbody>(BodyOf(other));
-    collision.gameObject = Ref<GameObject>(&o.collider->gameObject());
-    collision.point = e.pair.point;
-    collision.normal = sideA ? e.pair.normal : -e.pair.normal;
-    // Velocities from before the step: after it the solver has already stopped the impact.
-    auto velocity = [&](int bi) {
-      return bi >= 0 ? _bodies[static_cast<std::size_t>(bi)].velocityBeforeStep : Vec3(0);
-    };
-    collision.relativeVelocity = velocity(o.body) - velocity(s.body);
-  }
-  // Handlers run one by one; each may end the pair for the rest.
-  const std::size_t count = _targets.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!PairLive(e.pair)) return;
-    Behaviour* b = _targets[k].get();
-    if (!b || !b->isActiveAndEnabled()) continue;
-    Collider& otherCollider = *_colliders[static_cast<std::size_t>(other)].collider;
-    if (e.pair.kind == ContactKind::Trigger) {
-      if (e.enter)
-        b->OnTriggerEnter(otherCollider);
-      else
-        b->OnTriggerExit(otherCollider);
-    } else {
-      if (e.enter)
-        b->OnCollisionEnter(collision);
-      else
-        b->OnCollisionExit(collision);
-    }
-  }
-}
-
-// ---------------------------------------------------------------- queries
-
-namespace {
-
-// Hands each leaf a tree search meets to `test`, as a collider slot.
-template <class F>
-struct LeafVisitor final : btDbvt::ICollide {
-  F& test;
-  explicit LeafVisitor(F& f) : test(f) {}
-  void Process(const btDbvtNode* leaf) override { test(leaf->dataAsInt); }
-};
-
-bool FiniteVec(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
-
-// Calls `test` with the colliders on the queried layers whose bounds, grown by `grow`, the ray
-// from `origin` along the unit `dir` enters within `limit`, nearest subtrees first. `test` may
-// lower `limit` (to its best hit so far plus slack): subtrees entered beyond it are skipped.
-template <class F>
-void PhysicsEngine::ClosestAlong(LayerSet layers, Vec3 origin, Vec3 dir, float grow, float& limit, F&& test) {
-  Vec3 inverse;
-  for (int i = 0; i < 3; ++i) inverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
-  // Distance along the ray at which it enters a node's grown bounds; infinity for a miss.
-  auto entry = [&](const btDbvtNode* n) {
-    const Vec3 lo = (FromBt(n->volume.Mins()) - Vec3(grow) - origin) * inverse;
-    const Vec3 hi = (FromBt(n->volume.Maxs()) + Vec3(grow) - origin) * inverse;
-    const Vec3 near = glm::min(lo, hi), far = glm::max(lo, hi);
-    const float enter = std::max(std::max(near.x, near.y), std::max(near.z, 0.0f));
-    const float leave = std::min(std::min(far.x, far.y), far.z);
-    return enter <= leave ? enter : std::numeric_limits<float>::infinity();
-  };
-  for (std::uint32_t bits = layers.bits() & _filledLayers; bits; bits &= bits - 1) {
-    const btDbvtNode* root = _bt->layerTrees[std::countr_zero(bits)].m_root;
-    if (entry(root) > limit) continue;
-    _nodeStack.clear();
-    _nodeStack.push_back(root);
-    while (!_nodeStack.empty()) {
-      const btDbvtNode* n = _nodeStack.back();
-      _nodeStack.pop_back();
-      if (n->isleaf()) {
-        test(n->dataAsInt);
-        continue;
-      }
-      // Only children entered within the limit go on the stack, the nearer one on top; a node
-      // whose entry the limit has passed since it was pushed is a few wasted tests at most.
-      const float t0 = entry(n->childs[0]), t1 = entry(n->childs[1]);
-      const bool firstNear = t0 <= t1;
-      const btDbvtNode* nearChild = n->childs[firstNear ? 0 : 1];
-      const btDbvtNode* farChild = n->childs[firstNear ? 1 : 0];
-      const float tNear = std::min(t0, t1), tFar = std::max(t0, t1);
-      if (tFar <= limit) _nodeStack.push_back(farChild);
-      if (tNear <= limit) _nodeStack.push_back(nearChild);
-    }
-  }
-}
-
-// Calls `test` with every collider on the queried layers whose bounds meet the box.
-template <class F>
-void PhysicsEngine::ForEachInBox(LayerSet layers, Vec3 min, Vec3 max, F&& test) {
-  const btDbvtVolume volume = btDbvtVolume::FromMM(ToBt(min), ToBt(max));
-  LeafVisitor<F> visitor(test);
-  for (std::uint32_t bits = layers.bits() & _filledLayers; bits; bits &= bits - 1) {
-    const btDbvt& tree = _bt->layerTrees[std::countr_zero(bits)];
-    tree.collideTVNoStackAlloc(tree.m_root, volume, _bt->stack, visitor);
-  }
-}
-
-std::optional<RaycastHit> PhysicsEngine::Raycast(Vec3 origin, Vec3 dir, float maxDistance, LayerSet layers) {
-  const float len = glm::length(dir);
-  if (!FiniteVec(origin) || !(len > 1e-12f) || !std::isfinite(len) || !(maxDistance >= 0)) return std::nullopt;
-  dir /= len;
-  int best = -1;
-  ShapeHit bestHit{0, Vec3(0)};
-  float limit = std::min(maxDistance, kFarDistance) + kBroadphaseSlack;
-  auto test = [&](int ci) {
-    const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-    ShapeHit h;
-    if (!RayShape(e.shape, origin, dir, maxDistance, h)) return;
-    if (best < 0 || h.distance < bestHit.distance ||
-        (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
-      best = ci;
-      bestHit = h;
-      limit = std::min(limit, h.distance + kBroadphaseSlack);
-    }
-  };
-  ClosestAlong(layers, origin, dir, 0, limit, test);
-  if (best < 0) return std::nullopt;
-  return RaycastHit{origin + dir * bestHit.distance, bestHit.normal, bestHit.distance,
-                    Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
-}
-
-std::optional<RaycastHit> PhysicsEngine::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
-                                                    LayerSet layers) {
-  const float len = glm::length(dir);
-  if (!FiniteVec(origin) || !std::isfinite(len) || !(radius >= 0) || !(maxDistance >= 0)) return std::nullopt;
-  const bool still = !(len > 1e-12f);
-  dir = still ? Vec3(0) : dir / len;
-  const float reach = still ? 0.0f : std::min(maxDistance, kFarDistance);
-  int best = -1;
-  ShapeHit bestHit{0, Vec3(0)};
-  Vec3 bestPoint(0);
-  float limit = reach + kBroadphaseSlack;
-  auto test = [&](int ci) {
-    const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-    ShapeHit h;
-    Vec3 point;
-    if (!SweepSphereShape(e.shape, origin, radius, dir, maxDistance, h, point)) return;
-    if (best < 0 || h.distance < bestHit.distance ||
-        (h.distance == bestHit.distance && e.order < _colliders[static_cast<std::size_t>(best)].order)) {
-      best = ci;
-      bestHit = h;
-      bestPoint = point;
-      limit = std::min(limit, h.distance + kBroadphaseSlack);
-    }
-  };
-  const float slack = radius + kBroadphaseSlack;
-  if (still)
-    ForEachInBox(layers, origin - Vec3(slack), origin + Vec3(slack), test);
-  else
-    ClosestAlong(layers, origin, dir, slack, limit, test);
-  if (best < 0) return std::nullopt;
-  return RaycastHit{bestPoint, bestHit.normal, bestHit.distance,
-                    Ref<Collider>(_colliders[static_cast<std::size_t>(best)].collider)};
-}
-
-void PhysicsEngine::OverlapSphere(Vec3 center, float radius, LayerSet layers, std::vector<Ref<Collider>>& out) {
-  out.clear();
-  if (!FiniteVec(center) || !(radius >= 0) || !std::isfinite(radius)) return;
-  _overlapScratch.clear();
-  auto test = [&](int ci) {
-    const ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-    if (SphereOverlaps(e.shape, center, radius)) _overlapScratch.emplace_back(e.order, e.collider);
-  };
-  const float slack = radius + kBroadphaseSlack;
-  ForEachInBox(layers, center - Vec3(slack), center + Vec3(slack), test);
-  std::sort(_overlapScratch.begin(), _overlapScratch.end(),
-            [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (const auto& [order, c] : _overlapScratch) out.push_back(Ref<Collider>(c));
 }
 
 }  // namespace game::detail

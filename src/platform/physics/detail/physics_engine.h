@@ -1,6 +1,6 @@
 #pragma once
-// PhysicsEngine: the Bullet adapter behind PhysicsWorld. Only .cpp files of the physics module
-// include this header.
+// PhysicsEngine: the Bullet adapter behind PhysicsWorld (physics_engine.cpp, physics_contacts.cpp,
+// physics_queries.cpp). Only .cpp files of the physics module include this header.
 //
 // Layout in Bullet: a solid collider without a rigid body is a static collision object of its own;
 // a Rigidbody is a btRigidBody whose compound shape holds the solid colliders attached to it; a
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/layer_set.h"
+#include "platform/core/slot_list.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/detail/shape_geometry.h"
 #include "platform/physics/raycast_hit.h"
@@ -192,14 +193,11 @@ class PhysicsEngine {
   void ForEachCollider(const btCollisionObject* o, F&& f) const;
 
   std::unique_ptr<Bullet> _bt;
-  std::vector<ColliderEntry> _colliders;
+  SlotList<ColliderEntry> _colliders;
   std::vector<ColliderHot> _hot;  // same slots as _colliders
-  std::vector<int> _freeColliders;
-  std::vector<BodyEntry> _bodies;
-  std::vector<int> _freeBodies;
+  SlotList<BodyEntry> _bodies;
   std::vector<int> _writeOrder;  // live bodies, parents first
-  std::vector<JointEntry> _joints;
-  std::vector<int> _freeJoints;
+  SlotList<JointEntry> _joints;
   int _liveColliders = 0, _liveBodies = 0;
   bool _jointsPending = false;
 
