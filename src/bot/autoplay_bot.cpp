@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstdio>
+#include <cstdlib>
 #include <queue>
 
 #include "combat/ability_attack_melee.h"
@@ -39,6 +41,7 @@ constexpr float kEnemyBody = 0.9f;       // no landing this close to an enemy
 constexpr int kHoldFrames = 4;           // held frames before the release: the marker settles
 constexpr int kSettleFrames = 3;         // frames after a release before the landing is checked
 constexpr int kStartFrames = 30;         // a player looks before the first touch
+constexpr int kCoinTries = 3;            // hops at one coin before the bot leaves it
 
 struct Box2 {
   float minX, minZ, maxX, maxZ;
@@ -163,6 +166,8 @@ AutoplayBot::View ReadView(World& world) {
   return view;
 }
 
+}  // namespace
+
 // Landing points and the cheapest chain of hops to a goal, over a grid of the floor.
 class HopPlanner {
  public:
@@ -247,8 +252,6 @@ class HopPlanner {
   std::vector<Vec3> _cells;
 };
 
-}  // namespace
-
 AutoplayBot::Outcome AutoplayBot::ReadOutcome(World& world) {
   (void)world;
   LevelManager* lm = LevelManager::Instance.get();
@@ -275,6 +278,7 @@ void AutoplayBot::BeforeStep(World& world, long frame, float& deltaSeconds) {
   if (_lastOutcome != Outcome::Playing) {
     // A new level: what failed on the last one says nothing about this one.
     _badTargets.clear();
+    _coinTries.clear();
     _failedHops = 0;
     _waitFrames = kStartFrames;
     _lastOutcome = Outcome::Playing;
@@ -288,8 +292,17 @@ void AutoplayBot::BeforeStep(World& world, long frame, float& deltaSeconds) {
   Think(world, view);
 }
 
+// BOT_TRACE=1 in the environment prints each decision (for whoever tunes the bot or a level).
+bool Tracing() {
+  static const bool on = std::getenv("BOT_TRACE") != nullptr;
+  return on;
+}
+
 void AutoplayBot::Think(World& world, const View& view) {
-  (void)world;
+  if (Tracing())
+    std::fprintf(stderr, "bot t=%.2f at (%.2f, %.2f) enemies=%zu coins=%zu balls=%zu exit=%d\n", world.time.time,
+                 view.player.x, view.player.z, view.enemies.size(), view.coins.size(), view.balls.size(),
+                 view.exit.has_value());
   if (std::optional<Vec3> dodge = DodgeHop(view)) {
     _hop = Hop{*dodge, 0, false, 0, view.player};
     return;
@@ -299,13 +312,14 @@ void AutoplayBot::Think(World& world, const View& view) {
     return;
   }
   if (std::optional<Vec3> next = ChooseHop(view)) {
+    if (Tracing()) std::fprintf(stderr, "bot   hop to (%.2f, %.2f)\n", next->x, next->z);
     _hop = Hop{*next, 0, false, 0, view.player};
     return;
   }
   _waitFrames = 6;  // nothing to do from here: the sword is working, or there is no way yet
 }
 
-std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) const {
+std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) {
   HopPlanner planner(view, _badTargets);
   if (!view.enemies.empty()) {
     const View::Enemy* target = &view.enemies[0];
@@ -315,15 +329,17 @@ std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) const {
     if (Flat(view.player, target->position) <= strike) return std::nullopt;  // in reach: let the sword work
     return planner.FirstHop([&](Vec3 p) { return Flat(p, target->position) <= strike; }, &target->position);
   }
-  if (view.balls.empty() && !view.coins.empty()) {
-    // Safe: the last enemy is down. Land on the nearest coin's spot (the path banks it).
-    const Vec3* coin = &view.coins[0];
+  if (view.balls.empty()) {
+    // Safe: the last enemy is down. A coin is banked by a path that crosses it, so the hop is
+    // chosen to pass over the nearest coin not yet given up on; a coin that stays after a few
+    // tries (out of reach, or on no path) is left.
+    const Vec3* coin = nullptr;
     for (const Vec3& c : view.coins)
-      if (Flat(c, view.player) < Flat(*coin, view.player)) coin = &c;
-    const Vec3 spot{coin->x, view.floorY, coin->z};
-    if (Flat(spot, view.player) <= view.hopRange && planner.Landable(spot, _badTargets)) return spot;
-    if (auto hop = planner.FirstHop([&](Vec3 p) { return Flat(p, spot) <= view.hopRange * 0.8f; }, nullptr))
-      return hop;
+      if (CoinTries(c) < kCoinTries && (!coin || Flat(c, view.player) < Flat(*coin, view.player))) coin = &c;
+    if (coin) {
+      ++_coinTries.emplace_back(*coin, 0).second;
+      if (auto hop = CoinHop(view, planner, *coin)) return hop;
+    }
   }
   if (view.exit) {
     const Vec3 spot{view.exit->x, view.floorY, view.exit->z};
@@ -331,6 +347,31 @@ std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) const {
     return planner.FirstHop([&](Vec3 p) { return Flat(p, spot) <= view.hopRange * 0.9f; }, nullptr);
   }
   return std::nullopt;
+}
+
+int AutoplayBot::CoinTries(Vec3 coin) const {
+  int tries = 0;
+  for (const auto& [c, n] : _coinTries)
+    if (Flat(c, coin) < 0.05f) tries += n;
+  return tries;
+}
+
+// A landing whose path from the character passes over `coin` (the path's sweep is half a unit
+// wide), the shortest such; else the first hop toward the coin.
+std::optional<Vec3> AutoplayBot::CoinHop(const View& view, const HopPlanner& planner, Vec3 coin) const {
+  std::optional<Vec3> best;
+  float bestLength = std::numeric_limits<float>::infinity();
+  for (const Vec3& c : planner.cells()) {
+    const float d = Flat(c, view.player);
+    if (d > view.hopRange || d < 0.5f || d >= bestLength) continue;
+    float along = 0;
+    const float lateral = LateralAhead(view.player, c - view.player, coin, along);
+    if (along < 0 || along > d || lateral > 0.3f) continue;
+    best = c;
+    bestLength = d;
+  }
+  if (best) return best;
+  return planner.FirstHop([&](Vec3 p) { return Flat(p, coin) <= view.hopRange * 0.6f; }, nullptr);
 }
 
 std::optional<Vec3> AutoplayBot::DodgeHop(const View& view) const {
@@ -396,6 +437,9 @@ void AutoplayBot::Perform(World& world, const View& view) {
     _failedHops = 0;
     _waitFrames = 10;
   } else {
+    if (Tracing())
+      std::fprintf(stderr, "bot   hop to (%.2f, %.2f) failed: still at (%.2f, %.2f)\n", hop.target.x, hop.target.z,
+                   view.player.x, view.player.z);
     _badTargets.push_back(hop.target);
     ++_failedHops;
   }

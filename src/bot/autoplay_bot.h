@@ -11,6 +11,7 @@
 // open exit. A water ball flying at the character is dodged by a sideways hop.
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/app/frame_driver.h"
@@ -18,6 +19,7 @@
 
 namespace game {
 
+class HopPlanner;
 class World;
 
 class AutoplayBot : public FrameDriver {
@@ -54,8 +56,10 @@ class AutoplayBot : public FrameDriver {
   void Think(World& world, const View& view);
   void Perform(World& world, const View& view);
   void PressButtonOf(World& world, Outcome outcome);
-  std::optional<Vec3> ChooseHop(const View& view) const;
+  std::optional<Vec3> ChooseHop(const View& view);
   std::optional<Vec3> DodgeHop(const View& view) const;
+  std::optional<Vec3> CoinHop(const View& view, const HopPlanner& planner, Vec3 coin) const;
+  int CoinTries(Vec3 coin) const;
 
   Mode _mode;
   std::optional<Hop> _hop;
@@ -63,6 +67,7 @@ class AutoplayBot : public FrameDriver {
   int _waitFrames = 0;       // frames to wait before the next decision
   int _failedHops = 0;       // hops in a row that did not move the character
   std::vector<Vec3> _badTargets;  // landing points that failed; avoided from then on
+  std::vector<std::pair<Vec3, int>> _coinTries;  // hops made at each coin
   int _buttonFrames = 0;     // press/release steps of a result-screen button
   Outcome _lastOutcome = Outcome::Playing;
 };

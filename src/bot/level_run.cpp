@@ -53,12 +53,11 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
   MakeHeadless(world);
   if (!LoadFirstScene(world, config.scene)) return r;
   AutoplayBot bot(AutoplayBot::Mode::OneLevel);
-  int startMoney = -1;
+  const int startMoney = SavePrefs::Money();
   for (long frame = 1;; ++frame) {
     float delta = kFrameSeconds;
     bot.BeforeStep(world, frame, delta);
     world.Step(delta);
-    if (startMoney < 0) startMoney = Prefs::GetInt(SavePrefs::kMoneyKey, 0);
     const auto outcome = AutoplayBot::ReadOutcome(world);
     r.seconds = world.time.time;
     if (outcome != AutoplayBot::Outcome::Playing) {
@@ -71,7 +70,7 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
     }
   }
   r.teleports = bot.teleports();
-  r.coins = Prefs::GetInt(SavePrefs::kMoneyKey, 0) - std::max(startMoney, 0);
+  r.coins = SavePrefs::Money() - startMoney;
   if (LevelManager* lm = LevelManager::Instance.get(); lm && lm->Player)
     if (AbilityHealth* h = lm->Player->GetAbility<AbilityHealth>()) r.health = h->HP();
   r.stateHash = StateHash(world);
