@@ -117,7 +117,8 @@ const std::vector<OptionSpec>& Specs() {
          o.flat = true;
          return true;
        }},
-      {"--render-scale", "F", "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
+      {"--render-scale", "F",
+       "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
        "frame times; default: auto in a window, 1 off-screen",
        [](Options& o, const std::string& v) {
          if (v == "auto") {
