@@ -228,8 +228,8 @@ int RunReplay(const Options& o, const char* argv0) {
   }
   const ReplayFile here = ReplayHeader(o, argv0);
   if (file->build != here.build) {
-    std::fprintf(stderr, "game: %s was recorded by another build of the game (%s, this is %s)\n",
-                 o.replayFile.c_str(), file->build.c_str(), here.build.c_str());
+    std::fprintf(stderr, "game: %s was recorded by another build of the game (%s, this is %s)\n", o.replayFile.c_str(),
+                 file->build.c_str(), here.build.c_str());
     return 3;
   }
   if (file->content != here.content) {

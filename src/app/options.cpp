@@ -168,15 +168,25 @@ const std::vector<OptionSpec>& Specs() {
          return true;
        }},
       {"--autoplay", nullptr, "a bot plays the game through pointer events, as a finger would",
-       [](Options& o, const std::string&) { o.autoplay = true; return true; }},
-      {"--levels", "all|N|A-B", "with --autoplay: play these levels (1-based) each from a fresh start and print a table",
+       [](Options& o, const std::string&) {
+         o.autoplay = true;
+         return true;
+       }},
+      {"--levels", "all|N|A-B",
+       "with --autoplay: play these levels (1-based) each from a fresh start and print a table",
        [](Options& o, const std::string& v) { return ParseLevelRange(v, o); }},
       {"--level-time-limit", "SECONDS", "game seconds a level may take in a --levels run (default 120)",
        [](Options& o, const std::string& v) { return ParseFloat(v, o.levelTimeLimit) && o.levelTimeLimit > 0; }},
       {"--record", "FILE", "write every frame's input and time step, to replay the run exactly",
-       [](Options& o, const std::string& v) { o.recordFile = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.recordFile = v;
+         return !v.empty();
+       }},
       {"--replay", "FILE", "play a recorded run back (its own store state, not the player's)",
-       [](Options& o, const std::string& v) { o.replayFile = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.replayFile = v;
+         return !v.empty();
+       }},
       {"--help", nullptr, "show this help",
        [](Options& o, const std::string&) {
          o.help = true;

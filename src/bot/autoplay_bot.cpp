@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <queue>
 
 #include "combat/ability_attack_melee.h"
@@ -32,16 +32,16 @@ namespace game {
 namespace {
 
 // How the bot reads the screen and times its finger.
-constexpr float kCell = 0.35f;           // landing grid spacing, world units
-constexpr float kHopMargin = 0.88f;      // share of the teleport range a hop may use
-constexpr float kWallClearance = 0.6f;   // the marker's half size plus a margin
+constexpr float kCell = 0.35f;          // landing grid spacing, world units
+constexpr float kHopMargin = 0.88f;     // share of the teleport range a hop may use
+constexpr float kWallClearance = 0.6f;  // the marker's half size plus a margin
 constexpr float kObstacleClearance = 0.8f;
-constexpr float kFloorInset = 0.35f;     // keeps landings off the floor's edges
-constexpr float kEnemyBody = 0.9f;       // no landing this close to an enemy
-constexpr int kHoldFrames = 4;           // held frames before the release: the marker settles
-constexpr int kSettleFrames = 3;         // frames after a release before the landing is checked
-constexpr int kStartFrames = 30;         // a player looks before the first touch
-constexpr int kCoinTries = 3;            // hops at one coin before the bot leaves it
+constexpr float kFloorInset = 0.35f;  // keeps landings off the floor's edges
+constexpr float kEnemyBody = 0.9f;    // no landing this close to an enemy
+constexpr int kHoldFrames = 4;        // held frames before the release: the marker settles
+constexpr int kSettleFrames = 3;      // frames after a release before the landing is checked
+constexpr int kStartFrames = 30;      // a player looks before the first touch
+constexpr int kCoinTries = 3;         // hops at one coin before the bot leaves it
 
 struct Box2 {
   float minX, minZ, maxX, maxZ;
@@ -111,8 +111,8 @@ void CollectScene(GameObject& o, AutoplayBot::View& view, LayerSet floorLayer, L
     }
     if (wall) {
       Box2 b = BoundsOf(*c);
-      view.blocked.push_back({b.minX - kWallClearance, b.minZ - kWallClearance, b.maxX + kWallClearance,
-                              b.maxZ + kWallClearance});
+      view.blocked.push_back(
+          {b.minX - kWallClearance, b.minZ - kWallClearance, b.maxX + kWallClearance, b.maxZ + kWallClearance});
     }
   }
   if (obstacle) {
@@ -161,8 +161,7 @@ AutoplayBot::View ReadView(World& world) {
       AbilityAttackMelee* sword = c->GetAbility<AbilityAttackMelee>();
       view.enemies.push_back({e.transform().position(), sword ? std::min(sword->_range, 4.0f) : 0.0f});
     }
-  if (level.Escape && level.Escape->gameObject().activeInHierarchy())
-    view.exit = level.Escape->transform().position();
+  if (level.Escape && level.Escape->gameObject().activeInHierarchy()) view.exit = level.Escape->transform().position();
   return view;
 }
 

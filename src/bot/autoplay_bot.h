@@ -64,11 +64,11 @@ class AutoplayBot : public FrameDriver {
   Mode _mode;
   std::optional<Hop> _hop;
   int _teleports = 0;
-  int _waitFrames = 0;       // frames to wait before the next decision
-  int _failedHops = 0;       // hops in a row that did not move the character
-  std::vector<Vec3> _badTargets;  // landing points that failed; avoided from then on
+  int _waitFrames = 0;                           // frames to wait before the next decision
+  int _failedHops = 0;                           // hops in a row that did not move the character
+  std::vector<Vec3> _badTargets;                 // landing points that failed; avoided from then on
   std::vector<std::pair<Vec3, int>> _coinTries;  // hops made at each coin
-  int _buttonFrames = 0;     // press/release steps of a result-screen button
+  int _buttonFrames = 0;                         // press/release steps of a result-screen button
   Outcome _lastOutcome = Outcome::Playing;
 };
 

@@ -11,20 +11,20 @@
 namespace game {
 
 struct LevelRunConfig {
-  std::string scene;               // empty: the project's first scene
-  int firstLevel = 1;              // 1-based
-  int lastLevel = -1;              // -1: the last shipped level
-  float timeLimitSeconds = 120.0f; // game seconds before a level counts as lost
+  std::string scene;                // empty: the project's first scene
+  int firstLevel = 1;               // 1-based
+  int lastLevel = -1;               // -1: the last shipped level
+  float timeLimitSeconds = 120.0f;  // game seconds before a level counts as lost
 };
 
 struct LevelResult {
-  int level = 0;        // 1-based
+  int level = 0;  // 1-based
   bool won = false;
   bool timedOut = false;
-  float seconds = 0;    // game seconds played
+  float seconds = 0;  // game seconds played
   int teleports = 0;
-  int coins = 0;        // coins banked
-  float health = 0;     // the player's hit points at the end
+  int coins = 0;     // coins banked
+  float health = 0;  // the player's hit points at the end
   std::uint64_t stateHash = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "bot/replay_file.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-
-#include <fmt/format.h>
 
 namespace game {
 namespace {
@@ -34,12 +34,18 @@ std::string Quote(std::string_view s) { return nlohmann::json(std::string(s)).du
 
 const char* EventWord(InputEventKind kind) {
   switch (kind) {
-    case InputEventKind::PointerDown: return "down";
-    case InputEventKind::PointerMove: return "move";
-    case InputEventKind::PointerUp: return "up";
-    case InputEventKind::KeyDown: return "keydown";
-    case InputEventKind::KeyUp: return "keyup";
-    case InputEventKind::FocusLost: return "blur";
+    case InputEventKind::PointerDown:
+      return "down";
+    case InputEventKind::PointerMove:
+      return "move";
+    case InputEventKind::PointerUp:
+      return "up";
+    case InputEventKind::KeyDown:
+      return "keydown";
+    case InputEventKind::KeyUp:
+      return "keyup";
+    case InputEventKind::FocusLost:
+      return "blur";
   }
   return "?";
 }
@@ -49,8 +55,10 @@ bool TakeQuoted(std::string_view& rest, std::string& out) {
   if (rest.empty() || rest[0] != '"') return false;
   std::size_t i = 1;
   for (; i < rest.size(); ++i) {
-    if (rest[i] == '\\') ++i;
-    else if (rest[i] == '"') break;
+    if (rest[i] == '\\')
+      ++i;
+    else if (rest[i] == '"')
+      break;
   }
   if (i >= rest.size()) return false;
   try {
@@ -116,8 +124,7 @@ std::uint64_t HashRunningExecutable() {
 
 std::string ReplayFile::ToText() const {
   std::string out = fmt::format("teleport-blade-replay {}\nbuild {}\ncontent {}\nseed {}\nscene {}\nscreen {} {}\n",
-                                kVersion, build, content, seed, scene.empty() ? "-" : scene, screenWidth,
-                                screenHeight);
+                                kVersion, build, content, seed, scene.empty() ? "-" : scene, screenWidth, screenHeight);
   for (const auto& p : prefs)
     out += p.isInt ? fmt::format("pref int {} {}\n", Quote(p.key), p.number)
                    : fmt::format("pref str {} {}\n", Quote(p.key), Quote(p.text));

@@ -38,7 +38,7 @@ struct ReplayFile {
   std::string build;
   std::string content;
   unsigned seed = 1;
-  std::string scene;  // empty: the project's first scene
+  std::string scene;                          // empty: the project's first scene
   int screenWidth = 540, screenHeight = 960;  // pixels the pointer positions refer to
   std::vector<PrefStore::Value> prefs;
   std::vector<Frame> frames;  // frames[0] is frame 1

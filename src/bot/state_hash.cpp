@@ -4,8 +4,8 @@
 
 #include "combat/ability_health.h"
 #include "combat/character.h"
-#include "platform/scene/world.h"
 #include "platform/prefs/prefs.h"
+#include "platform/scene/world.h"
 #include "save/save_prefs.h"
 
 namespace game {
@@ -48,8 +48,8 @@ void MixTree(std::uint64_t& h, const GameObject& o) {
 std::uint64_t StateHash(World& world) {
   std::uint64_t h = 1469598103934665603ull;
   for (std::size_t i = 0; i < world.rootCount(); ++i) MixTree(h, world.root(i));
-  for (std::string_view key : {SavePrefs::kMoneyKey, SavePrefs::kLevelsProgressKey, SavePrefs::kLevelsTextKey,
-                               SavePrefs::kTutorPassedKey})
+  for (std::string_view key :
+       {SavePrefs::kMoneyKey, SavePrefs::kLevelsProgressKey, SavePrefs::kLevelsTextKey, SavePrefs::kTutorPassedKey})
     Mix(h, static_cast<std::uint32_t>(Prefs::GetInt(key, 0)));
   return h;
 }

@@ -199,8 +199,7 @@ void LevelManager::OpenExit(Level& level) {
   if (level.Escape) {
     level.Escape->gameObject().SetActive(true);
     SoundCues::Play(gameObject(), "ExitOpen");
-  }
-  else
+  } else
     Log::Error("Level " + level.gameObject().name() + ": no exit (Escape) to open", &level);
 }
 

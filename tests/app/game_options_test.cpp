@@ -2,15 +2,13 @@
 // it loads anything; an unknown scene lists the scenes there are.
 
 #include <gtest/gtest.h>
-
-#include <vector>
-
-#include <algorithm>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/prefs/temp_folder.h"
 
@@ -75,7 +73,8 @@ TEST(GameOptions, AnUnknownSceneListsTheScenesThereAre) {
   EXPECT_EQ(r.exitCode, 1);
   // Every scene file of the content, in name order.
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(GAME_SOURCE_ASSETS_DIR) / "scenes"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(GAME_SOURCE_ASSETS_DIR) / "scenes"))
     names.push_back(entry.path().stem().string());
   std::sort(names.begin(), names.end());
   std::string list;

@@ -2,12 +2,13 @@
 // (every enemy walled in beyond the sword's reach) and reports it as lost, and two runs over the
 // same levels end in the same state.
 
+#include "bot/autoplay_bot.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/game_types.h"
-#include "bot/autoplay_bot.h"
 #include "bot/level_run.h"
 #include "framework/passive_system.h"
 #include "level/level.h"

@@ -1,9 +1,9 @@
 // Replay files: what a recording writes reads back exactly, and a damaged or foreign file is
 // refused with the line that is wrong.
 
-#include <gtest/gtest.h>
-
 #include "bot/replay_file.h"
+
+#include <gtest/gtest.h>
 
 namespace game {
 namespace {

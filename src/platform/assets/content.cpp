@@ -1,9 +1,9 @@
 #include "platform/assets/content.h"
-#include "platform/assets/content_checks.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/assets/content_checks.h"
 #include "platform/assets/hierarchy_loader.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"

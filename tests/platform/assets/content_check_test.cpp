@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/prefs/prefs.h"
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +13,7 @@
 #include "platform/assets/content.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
+#include "platform/prefs/prefs.h"
 #include "platform/prefs/temp_folder.h"
 #include "platform/scene/world.h"
 
