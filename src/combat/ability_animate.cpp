@@ -6,6 +6,7 @@
 #include "level/level.h"
 #include "level/level_manager.h"
 #include "platform/anim/animator.h"
+#include "platform/anim/ragdoll_body.h"
 #include "platform/scene/instance_pool.h"
 
 namespace game {
@@ -41,6 +42,9 @@ void AbilityAnimate::EnableRagdool() {
     if (Level* level = manager->_levelHandler.get()) parent = &level->transform();
   GameObject& body = w->GetService<InstancePool>().Spawn(original->gameObject(), parent);
   body.transform().SetPositionAndRotation(self.transform().position(), self.transform().rotation());
+  // The body takes the enemy's last pose, so it falls from where it stood rather than from a
+  // rest pose.
+  if (RagdollBody* physics = body.GetComponent<RagdollBody>()) physics->CopyPose(self.transform());
 }
 
 void AbilityAnimate::Fields(FieldVisitor& v) {

@@ -2,6 +2,7 @@
 
 #include "combat/hit_object_pool.h"
 #include "platform/particles/particle_system.h"
+#include "platform/scene/instance_pool.h"
 
 namespace game {
 
@@ -15,8 +16,18 @@ Routine HitEffect::CheckIfAlive() {
     co_await Wait(0.5f);
   } while (particles && particles->IsAlive(true));
   if (OnlyDeactivate) {
-    if (ObjectPool::Gun::HitObjectPool* pool = objectPool.get()) pool->ConfigureDeactivatedBullet(*this);
-    gameObject().SetActive(false);
+    if (ObjectPool::Gun::HitObjectPool* pool = objectPool.get()) {
+      pool->ConfigureDeactivatedBullet(*this);
+      gameObject().SetActive(false);
+    } else if (InstancePool* spawner = world()->FindService<InstancePool>();
+               spawner && spawner->IsHandedOut(gameObject())) {
+      // A sword's splash comes from the host's instance pool: handing it back (which also switches
+      // it off) lets the next strike reuse it, where switching it off alone would leave one more
+      // dead copy under the level at every strike.
+      spawner->Despawn(gameObject());
+    } else {
+      gameObject().SetActive(false);
+    }
   } else {
     Destroy(gameObject());
   }

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <limits>
 
+#include "combat/character.h"
 #include "level/escape_level.h"
 #include "level/level.h"
+#include "level/level_manager.h"
 #include "platform/app/game_window.h"
 #include "platform/assets/assets.h"
+#include "platform/assets/hierarchy_loader.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
 #include "platform/render/camera.h"
@@ -155,13 +158,6 @@ void DrawLevel(World& world, const GameObject& level, Camera& camera, RenderText
   world.Step(0);  // the copy goes at the end of this frame
 }
 
-// The player's teleport range, from the template that carries the teleport.
-float PlayerTeleportRange(const Assets& assets) {
-  for (const AssetRef<GameObject>& t : assets.FindAll<GameObject>())
-    if (const auto* teleport = t->GetComponentInChildren<TeleportAbility>(true)) return teleport->RadiusRange;
-  return TeleportAbility().RadiusRange;
-}
-
 }  // namespace
 
 LevelFacts ReadLevelFacts(const GameObject& level) {
@@ -201,6 +197,34 @@ std::vector<AssetRef<GameObject>> LevelsInOrder(const Assets& assets) {
     if (assets.ReferenceOf(asset.get()).starts_with("level:")) levels.push_back(asset);
   std::sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) { return NaturalLess(a.name(), b.name()); });
   return levels;
+}
+
+PlayedGame ReadPlayedGame(Assets& assets) {
+  PlayedGame game;
+  game.teleportRange = TeleportAbility().RadiusRange;
+  const std::string shown = "scenes/" + ProjectSettings::Get().firstScene + ".json";
+  ContentErrors errors;  // a broken scene is the content check's to report
+  auto doc = ReadJsonFile(assets.directory() / shown, shown, errors);
+  AssetLoadContext context(assets, errors, shown);
+  auto objects = doc ? LoadSceneObjects(*doc, context) : std::nullopt;
+  const LevelManager* manager = nullptr;
+  for (std::size_t i = 0; objects && i < objects->size() && !manager; ++i)
+    manager = (*objects)[i]->GetComponentInChildren<LevelManager>(true);
+  if (!manager) {
+    game.levels = LevelsInOrder(assets);
+    return game;
+  }
+  for (const Ref<Level>& level : manager->Levels) {
+    if (!level) continue;
+    GameObject& root = level->gameObject();
+    const std::string reference = assets.ReferenceOf(&root);
+    game.levels.emplace_back(&root, reference.substr(reference.find(':') + 1));
+  }
+  // A scene that is not running has no abilities collected yet: the component itself.
+  if (manager->Player)
+    if (const auto* teleport = manager->Player->gameObject().GetComponent<TeleportAbility>())
+      game.teleportRange = teleport->RadiusRange;
+  return game;
 }
 
 void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& levels, const Font& font,
@@ -258,7 +282,8 @@ void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& lev
 }
 
 int WriteLevelSheet(const std::string& path, Assets& assets) {
-  const auto levels = LevelsInOrder(assets);
+  const PlayedGame game = ReadPlayedGame(assets);
+  const auto& levels = game.levels;
   if (levels.empty()) {
     std::fprintf(stderr, "game: no levels in %s\n", (assets.directory() / "levels").string().c_str());
     return 1;
@@ -287,7 +312,7 @@ int WriteLevelSheet(const std::string& path, Assets& assets) {
   {
     World world;
     world.GetService<Renderer>().AttachBackend(std::move(backend));
-    RenderLevelSheet(world, levels, *font, PlayerTeleportRange(assets), sheet);
+    RenderLevelSheet(world, levels, *font, game.teleportRange, sheet);
     world.GetService<Renderer>().AttachBackend(nullptr);
   }
   if (!WritePng(path, sheet.image)) {

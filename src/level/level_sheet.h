@@ -25,6 +25,14 @@ LevelFacts ReadLevelFacts(const GameObject& level);
 
 // Every level asset in play order: by name, numbers compared by value ("Level2" before "Level10").
 std::vector<AssetRef<GameObject>> LevelsInOrder(const Assets& assets);
+// What the game plays, read from the project's first scene: the LevelManager's level list in its
+// order (every level asset, LevelsInOrder, when the scene has no manager) and the player's
+// teleport range (RadiusRange).
+struct PlayedGame {
+  std::vector<AssetRef<GameObject>> levels;
+  float teleportRange = 0;
+};
+PlayedGame ReadPlayedGame(Assets& assets);
 // "Level2" < "Level10": digit runs compare as numbers, the rest as text.
 bool NaturalLess(const std::string& a, const std::string& b);
 
@@ -47,7 +55,7 @@ struct LevelSheet {
 void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& levels, const Font& font,
                       float teleportRange, LevelSheet& out);
 
-// The command: opens an off-screen GPU surface, draws every level of `assets` and writes the PNG.
+// The command: opens an off-screen GPU surface, draws the played levels of `assets` and writes the PNG.
 // Returns the exit code (0, or 1 with the reason printed).
 int WriteLevelSheet(const std::string& path, Assets& assets);
 

@@ -25,10 +25,13 @@ void PauseUi::Fields(FieldVisitor& v) {
   v("VibrationButton", VibrationButton);
   v("VibrationLabel", VibrationLabel);
   v("VibrationRow", VibrationRow);
+  v("Box", Box);
+  v("VibrationRowHeight", VibrationRowHeight);
 }
 
 void PauseUi::Start() {
   if (Panel && !_open) Panel->SetActive(false);
+  if (Box) _boxHeight = Box->sizeDelta.y;
   // Through a handle: a panel destroyed before a click leaves its buttons doing nothing.
   const Ref<PauseUi> self(this);
   auto hook = [&](const Ref<Button>& button, void (PauseUi::*action)()) {
@@ -93,9 +96,12 @@ void PauseUi::Resume() {
 void PauseUi::Restart() {
   Resume();
   LevelManager* manager = LevelManager::Instance.get();
-  if (!manager) return;
-  // As the result screens' buttons do: the stored level again, then the teleport back on.
-  manager->SetLevel(SavePrefs::LevelsProgress());
+  if (!manager || manager->Levels.empty()) return;
+  // As the result screens' buttons do: the stored level again, then the teleport back on. A stored
+  // progress that names no level of this build plays the first, as the manager's start does.
+  int id = SavePrefs::LevelsProgress();
+  if (id < 0 || id >= static_cast<int>(manager->Levels.size())) id = 0;
+  manager->SetLevel(id);
   if (TeleportAbility* teleport = PlayerTeleport()) teleport->Pause = false;
 }
 
@@ -112,7 +118,10 @@ void PauseUi::ToggleVibration() {
 void PauseUi::ShowSettings() {
   if (SoundLabel) SoundLabel->text = GameSettings::SoundOn() ? "Sound: on" : "Sound: off";
   if (VibrationLabel) VibrationLabel->text = GameSettings::VibrationOn() ? "Vibration: on" : "Vibration: off";
-  if (VibrationRow) VibrationRow->SetActive(GameSettings::DeviceVibrates());
+  const bool vibrates = GameSettings::DeviceVibrates();
+  if (VibrationRow) VibrationRow->SetActive(vibrates);
+  // Without the row the frame ends below the sound switch (the rows hang from its top).
+  if (Box && _boxHeight >= 0) Box->sizeDelta.y = vibrates ? _boxHeight : _boxHeight - VibrationRowHeight;
 }
 
 // The teleport reads the pointer itself; a press on the pause button would otherwise aim (and slow

@@ -38,14 +38,17 @@ class PauseUi : public Behaviour {
   Ref<Button> SoundButton;
   Ref<Text> SoundLabel;  // "Sound: on" / "Sound: off"
   Ref<Button> VibrationButton;
-  Ref<Text> VibrationLabel;      // "Vibration: on" / "Vibration: off"
-  Ref<GameObject> VibrationRow;  // hidden on devices that cannot vibrate
+  Ref<Text> VibrationLabel;        // "Vibration: on" / "Vibration: off"
+  Ref<GameObject> VibrationRow;    // hidden on devices that cannot vibrate
+  Ref<UiRect> Box;                 // the panel's frame: loses VibrationRowHeight with the row
+  float VibrationRowHeight = 180;  // reference pixels
 
  private:
   TeleportAbility* PlayerTeleport() const;
   void ShowSettings();
   void GuardPausePress();
 
+  float _boxHeight = -1;  // the frame's authored height, read when it starts
   bool _open = false;
   bool _teleportWasPaused = false;  // the teleport's pause before the panel opened
   bool _guarding = false;           // a press on the pause button holds the teleport

@@ -1,5 +1,6 @@
 #include "level/playable_types.h"
 
+#include "level/coin_bank_fx.h"
 #include "level/pause_ui.h"
 #include "level/tutor_finger.h"
 #include "platform/scene/component_type_impl.h"
@@ -7,6 +8,7 @@
 namespace game {
 
 void RegisterPlayableTypes() {
+  ComponentTypes::Register<CoinBankFx>("CoinBankFx");
   ComponentTypes::Register<PauseUi>("PauseUi");
   ComponentTypes::Register<TutorFinger>("TutorFinger");
 }

@@ -2,8 +2,8 @@
 
 namespace game {
 
-// Registers the playable game's own behaviours around the level flow: the pause panel and the
-// tutorial hand.
+// Registers the playable game's own behaviours around the level flow: the pause panel, the
+// tutorial hand and the banked coins' flight to the counter.
 void RegisterPlayableTypes();
 
 }  // namespace game

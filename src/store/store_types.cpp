@@ -8,6 +8,7 @@
 #include "store/ability_upgrade.h"
 #include "store/ability_visual.h"
 #include "store/buy_button.h"
+#include "store/icon_baker.h"
 #include "store/shop_button.h"
 #include "store/store_cell.h"
 #include "store/store_exit_button.h"
@@ -26,6 +27,7 @@ void RegisterStoreTypes() {
   ComponentTypes::Register<BuyButton>("BuyButton");
   ComponentTypes::Register<ShopButton>("ShopButton");
   ComponentTypes::Register<StoreExitButton>("StoreExitButton");
+  ComponentTypes::Register<IconBaker>("IconBaker");
   RegisterUpgradeAssetKind(Assets::Get());
 }
 

@@ -1,5 +1,7 @@
 #include "store/upgrade.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <memory>
 
@@ -51,9 +53,9 @@ std::unique_ptr<Upgrade> LoadUpgrade(const Json& j, const std::string& name, con
   // Where an upgrade goes is decided by its Type; one that disagrees with its class would be
   // applied as the wrong kind.
   if (upgrade->Type != classKind) {
-    context.Error(JsonPointerAppend(pointer, "Type"), std::string("\"Type\" is \"") + KindName(upgrade->Type) +
-                                                          "\" but a " + std::string(options.owner) + " is a \"" +
-                                                          KindName(classKind) + "\"");
+    context.Error(JsonPointerAppend(pointer, "Type"),
+                  fmt::format("\"Type\" is \"{}\" but {} is of kind \"{}\"", KindName(upgrade->Type), options.owner,
+                              KindName(classKind)));
     return nullptr;
   }
   if (context.errorCount() != before) return nullptr;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "combat_fixture.h"
+#include "platform/scene/instance_pool.h"
 
 namespace game {
 namespace {
@@ -178,6 +179,24 @@ TEST(EnemyRagdoolPool, EnemiesStartingBeforeThePoolEachGetTheirOwnSpare) {
   EXPECT_FALSE(spare.GetAbility<AbilityAnimate>()->ragdool);
 }
 
+// A character's life time sends it back to the pool that made it and switches it off.
+TEST(EnemyRagdoolPool, ALifeTimeRunsOutBackIntoThePool) {
+  CombatField f;
+  auto original = RagdollPoolTraits::MakeTemplate();
+  auto& pool = f.MakePool<EnemyRagdoolPool, Character>("Pool", &EnemyRagdoolPool::Template,
+                                                       *original->GetComponent<Character>());
+  f.Step();
+  Character& spare = *pool.GetCharacter();
+  spare.gameObject().SetActive(true);
+  spare.SetLifeTime(1);
+  f.StepSeconds(0.9f);
+  EXPECT_TRUE(spare.gameObject().activeSelf());
+  EXPECT_NE(pool.firstAvailable.get(), &spare);
+  f.StepSeconds(0.2f);
+  EXPECT_FALSE(spare.gameObject().activeSelf());
+  EXPECT_EQ(pool.GetCharacter(), &spare);
+}
+
 struct EffectCase {
   const char* name;
   bool particles;
@@ -189,6 +208,20 @@ struct EffectCase {
 };
 
 class HitEffectEnd : public ::testing::TestWithParam<EffectCase> {};
+
+// A sword's splash from the host's instance pool goes back to that pool when it ends, so strikes
+// reuse it instead of leaving a dead copy under the level each time.
+TEST(HitEffect, ASplashFromTheInstancePoolIsHandedBackAndReused) {
+  CombatField f;
+  auto original = CombatField::EffectTemplate(true);
+  auto& spawner = f.world.GetService<InstancePool>();
+  GameObject& first = spawner.Spawn(*original, &f.level->transform());
+  f.StepSeconds(2);
+  EXPECT_FALSE(first.activeSelf());
+  EXPECT_FALSE(spawner.IsHandedOut(first));
+  EXPECT_EQ(spawner.SpareCount(*original), 1u);
+  EXPECT_EQ(&spawner.Spawn(*original, &f.level->transform()), &first);
+}
 
 TEST_P(HitEffectEnd, GoesBackSwitchesOffOrDestroysItselfWhenItsParticlesEnd) {
   const EffectCase& tc = GetParam();

@@ -18,7 +18,7 @@
 
 namespace game::test {
 
-struct LevelSpec {
+struct LevelLayout {
   int enemies = 1;
   int tutorPairs = 0;  // the first tutorPairs enemies get an arrow each
   Vec3 start{0, 0, 0};
@@ -27,15 +27,15 @@ struct LevelSpec {
 class LevelField : public PlayField {
  public:
   // A level template named `name`; kept alive by the field.
-  Level& AddLevelTemplate(const std::string& name, const LevelSpec& spec) {
+  Level& AddLevelTemplate(const std::string& name, const LevelLayout& layout) {
     auto root = GameObject::CreateDetached(name);
     Level& level = root->AddComponent<Level>();
     GameObject& start = root->CreateChild("StartPoint");
-    start.transform().SetPosition(spec.start);
+    start.transform().SetPosition(layout.start);
     level.StartPoint = &start.transform();
     GameObject& enemies = root->CreateChild("EnemyParent");
     level.EnemyParent = &enemies.transform();
-    for (int i = 0; i < spec.enemies; ++i) {
+    for (int i = 0; i < layout.enemies; ++i) {
       GameObject& e = enemies.CreateChild("Enemy" + std::to_string(i));
       e.SetTag("Enemy");
       e.transform().SetPosition({-4.0f + 2.0f * i, 0, 8});
@@ -50,10 +50,10 @@ class LevelField : public PlayField {
     box.size = {2, 2, 2};
     level.Escape = &exit.AddComponent<EscapeLevel>();
     exit.SetActive(false);
-    if (spec.tutorPairs > 0) {
+    if (layout.tutorPairs > 0) {
       GameObject& tutorObject = root->CreateChild("Tutor");
       TutorArrows& tutor = tutorObject.AddComponent<TutorArrows>();
-      for (int i = 0; i < spec.tutorPairs; ++i) {
+      for (int i = 0; i < layout.tutorPairs; ++i) {
         GameObject& arrow = tutorObject.CreateChild("Arrow" + std::to_string(i));
         arrow.SetActive(false);
         tutor.tutors.push_back({enemies.child(static_cast<std::size_t>(i)).GetComponent<Character>(), &arrow});

@@ -97,6 +97,15 @@ std::string PrintedAnalytics(const fs::path& data) {
   return text;
 }
 
+std::string CommandOutput(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string text;
+  for (int c; (c = std::fgetc(pipe)) != EOF;) text += static_cast<char>(c);
+  pclose(pipe);
+  return text;
+}
+
 // Each line from its "event" key on, without the id and the time stamp.
 std::vector<std::string> Events(const std::string& printed) {
   std::vector<std::string> out;
@@ -172,13 +181,34 @@ TEST(LevelFlowEndToEnd, WinTheFirstLevelLoseTheSecondAndRestartIt) {
     EXPECT_EQ(SavePrefs::Money(), 101);
   }
   reopened.reset();
-  EXPECT_EQ(Events(PrintedAnalytics(data)), (std::vector<std::string>{
-                                                R"("event":"GameStarted","level":"0"})",
-                                                R"("event":"GameFinished","success":true,"score":1.0,"level":"0"})",
-                                                R"("event":"GameStarted","level":"1"})",
-                                                R"("event":"GameFinished","success":false,"score":0.0,"level":"1"})",
-                                                R"("event":"GameStarted","level":"1"})",
-                                            }));
+  const std::string printed = PrintedAnalytics(data);
+  // The same lines from the game's own `--print-analytics`, when the game is built beside the tests.
+  const fs::path game = fs::path(GAME_BINARY_DIR) / "game";
+  if (fs::exists(game)) {
+    EXPECT_EQ(CommandOutput(game.string() + " --print-analytics --data-dir " + data.string()), printed);
+  }
+  EXPECT_EQ(Events(printed), (std::vector<std::string>{
+                                 R"("event":"GameStarted","level":"0"})",
+                                 R"("event":"GameFinished","success":true,"score":1.0,"level":"0"})",
+                                 R"("event":"GameStarted","level":"1"})",
+                                 R"("event":"GameFinished","success":false,"score":0.0,"level":"1"})",
+                                 R"("event":"GameStarted","level":"1"})",
+                             }));
+}
+
+// The screens a scene takes from the GameCanvas template come wired to each other.
+TEST(LevelFlowEndToEnd, GameCanvasTemplateHoldsTheWiredScreens) {
+  RegisterAllTypes();
+  ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
+  const GameObject* original = Assets::Get().FindTemplate("GameCanvas");
+  ASSERT_NE(original, nullptr);
+  test::TestWorld t;
+  MainUi& ui = *t.world.Instantiate(*original).GetComponent<MainUi>();
+  ASSERT_TRUE(ui.WinUi && ui.LoseUi && ui.TutorUi && ui.GameUi);
+  ASSERT_TRUE(ui.WinUi->TextStats && ui.WinUi->NextButton && ui.LoseUi->ButtonRestart);
+  for (const Button* b : {ui.WinUi->NextButton.get(), ui.LoseUi->ButtonRestart.get()})
+    EXPECT_NE(b->gameObject().GetComponent<UiRect>(), nullptr);
+  EXPECT_EQ(&ui.WinUi->NextButton->gameObject().transform().parent()->gameObject(), &ui.WinUi->gameObject());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 using test::LevelField;
-using test::LevelSpec;
+using test::LevelLayout;
 
 constexpr const char* kStart0 = R"("event":"GameStarted","level":"0"})";
 
@@ -205,6 +205,42 @@ TEST(LevelManager, NoLevelsLogsAnErrorAndLoadsNothing) {
   EXPECT_TRUE(f.tw.log.Contains("no levels to load"));
   m.EnemyKilled();  // still no crash
   f.loseUi->ButtonRestart->Click();
+}
+
+// Broken level data is named in the log and the game goes on.
+TEST(LevelManager, BrokenLevelDataIsNamedAndSkipped) {
+  struct Case {
+    const char* name;
+    void (*breakIt)(Level&);
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no exit", [](Level& l) { l.Escape = nullptr; }, "no exit (Escape)"},
+      {"no start point", [](Level& l) { l.StartPoint = nullptr; }, "has no StartPoint"},
+      {"no enemy parent", [](Level& l) { l.EnemyParent = nullptr; }, "no EnemyParent"},
+      {"an enemy that is no character", [](Level& l) { l.EnemyParent->gameObject().CreateChild("Rock"); },
+       "Rock has no Character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelField f;
+    Level& level = f.AddLevelTemplate("Broken", {.enemies = 1});
+    c.breakIt(level);
+    LevelManager& m = f.MakeManager({&level});
+    f.Step();
+    m.EnemyKilled();
+    m.EnemyKilled();
+    f.Step();
+    EXPECT_TRUE(f.tw.log.Contains(c.logged));
+  }
+}
+
+TEST(LevelManager, AnUnsetLevelTemplateIsNamedAndNothingLoads) {
+  LevelField f;
+  LevelManager& m = f.MakeManager({nullptr});
+  f.Step();
+  EXPECT_FALSE(m._levelHandler);
+  EXPECT_TRUE(f.tw.log.Contains("SetLevel(0) names no level template"));
 }
 
 TEST(LevelManager, ASecondManagerRemovesItsOwnObject) {

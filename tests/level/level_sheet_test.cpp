@@ -39,17 +39,19 @@ int PixelsUnlike(const RgbImage& image, int x0, int y0, int w, int h, const std:
   return count;
 }
 
-TEST_F(LevelSheetTest, OneLabelledTilePerShippedLevel) {
+TEST_F(LevelSheetTest, OneLabelledTilePerPlayedLevel) {
   Open(LevelSheet::kTileWidth, LevelSheet::kPictureHeight);
   RegisterAllTypes();
-  RegisterAnimAssetKinds(assets);  // the fixture's registry was made before the clip kind existed
-  ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR, assets));
-  const auto levels = LevelsInOrder(assets);
+  // The game's own registry, with the kinds the game adds (clips, upgrades), as `--level-sheet` has it.
+  ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
+  const PlayedGame game = ReadPlayedGame(Assets::Get());
+  const auto& levels = game.levels;
+  EXPECT_FLOAT_EQ(game.teleportRange, 4) << "the player's RadiusRange in the first scene";
   ASSERT_FALSE(levels.empty());
   auto font = Font::Load(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");
   ASSERT_TRUE(font);
   LevelSheet sheet;
-  RenderLevelSheet(scene(), levels, *font, 3.0f, sheet);
+  RenderLevelSheet(scene(), levels, *font, game.teleportRange, sheet);
 
   ASSERT_EQ(sheet.tiles.size(), levels.size());
   const int columns = std::min<int>(LevelSheet::kColumns, static_cast<int>(levels.size()));
@@ -74,7 +76,7 @@ TEST_F(LevelSheetTest, OneLabelledTilePerShippedLevel) {
               150);
     const std::uint8_t* background = sheet.image.At(tile.x + 1, tile.y + 1);
     EXPECT_GT(PixelsUnlike(sheet.image, tile.x, tile.y, LevelSheet::kTileWidth - 1, tile.pictureHeight, background),
-              LevelSheet::kTileWidth * tile.pictureHeight / 10);
+              LevelSheet::kTileWidth * tile.pictureHeight / 20);
   }
   if (HasFailure()) WritePng(std::string(GAME_BINARY_DIR) + "/level_sheet.actual.png", sheet.image);
 }

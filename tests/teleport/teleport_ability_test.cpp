@@ -140,6 +140,21 @@ TEST(TeleportAbility, CoinsOfEveryAimedPathAreBankedOnceByTheNextTeleport) {
   EXPECT_NEAR(f.PlayerPosition().x, 4, 1e-3f);
 }
 
+// An object on the coin layer without a coin component is named, taken off the layer so the sweep
+// ends, and never banked; the real coin behind it is still found.
+TEST(TeleportAbility, ANonCoinOnTheCoinLayerIsNamedAndSkipped) {
+  PlayField f;
+  Collider& stray = f.MakeBox("Stray", {0, 0.5f, 1}, {0.4f, 0.4f, 0.4f}, "Money");
+  const Ref<Money> coin(&f.MakeCoin({0, 0.5f, 2}));
+  f.Step();
+  f.Press({0, 0, 3});
+  f.Step(2);
+  EXPECT_TRUE(f.tw.log.Contains("no Money component: Stray"));
+  EXPECT_EQ(stray.gameObject().layer(), 0);
+  ASSERT_EQ(f.teleport->_moneyToAdd.size(), 1u);
+  EXPECT_EQ(f.teleport->_moneyToAdd[0], coin);
+}
+
 TEST(TeleportAbility, PauseFreezesAPressMidway) {
   PlayField f;
   f.Step();

@@ -59,6 +59,22 @@ bool WritePng(const std::string& path, const RgbImage& image) {
   return ok;
 }
 
+bool WritePng(const std::string& path, const RgbaImage& image) {
+  std::vector<std::uint8_t> bytes;
+  const bool valid = image.width > 0 && image.height > 0 &&
+                     image.pixels.size() == static_cast<std::size_t>(image.width) * image.height * 4;
+  if (valid) stbi_write_png_to_func(Append, &bytes, image.width, image.height, 4, image.pixels.data(), image.width * 4);
+  if (bytes.empty()) {
+    Log::Error(fmt::format("PNG {}: empty picture", path));
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && std::fclose(f) != 0) return false;
+  if (!ok) Log::Error(fmt::format("PNG {}: cannot write the file", path));
+  return ok;
+}
+
 bool ReadImage(const std::string& path, RgbImage& out) {
   int w = 0, h = 0, channels = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 3);

@@ -25,6 +25,9 @@ struct RgbaImage {
   int height = 0;
   std::vector<std::uint8_t> pixels;  // width * height * 4 bytes
 };
+// Writes an RGBA picture as a PNG file with its alpha; false (and the reason logged) when the
+// picture is empty or the file fails.
+bool WritePng(const std::string& path, const RgbaImage& image);
 // Reads a PNG or JPEG file into `out` (pictures without alpha become opaque); false, with the
 // reason in `why` ("no such file", "not a PNG or JPEG picture", ...), when it cannot.
 bool ReadImageRgba(const std::string& path, RgbaImage& out, std::string& why);

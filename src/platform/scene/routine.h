@@ -13,16 +13,32 @@
 // Keep temporaries with destructors out of co_await expressions (GCC 12 mishandles some).
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
 namespace game {
+
+namespace detail {
+// Coroutine frames of routines come from per-thread free lists, one per 64-byte size class up to
+// kMaxRecycledFrame bytes: a routine started in a steady frame (a cooldown, a flight, an effect's
+// check) reuses the frame of one that ended, so play allocates nothing once warm. Larger frames
+// go to the heap directly. Cached frames are freed when their thread ends.
+inline constexpr std::size_t kMaxRecycledFrame = 4096;
+void* AllocateRoutineFrame(std::size_t bytes);
+void FreeRoutineFrame(void* frame, std::size_t bytes) noexcept;
+// Frames waiting for reuse on this thread.
+std::size_t CachedRoutineFrames();
+}  // namespace detail
 
 class Routine {
  public:
   enum class WakeKind { Time, NextFrame };
 
   struct promise_type {
+    static void* operator new(std::size_t bytes) { return detail::AllocateRoutineFrame(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept { detail::FreeRoutineFrame(frame, bytes); }
+
     WakeKind wake = WakeKind::NextFrame;
     float waitSeconds = 0;
     bool waitUnscaled = false;

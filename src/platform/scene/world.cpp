@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 #include "platform/core/log.h"
 #include "platform/core/programming_error.h"
@@ -140,9 +141,44 @@ void World::NotifySceneLoaded() {
 
 // ---------------------------------------------------------------- activation events
 
+namespace {
+
+// The objects of one activation or deactivation, in hierarchy order. The lists are kept per nesting
+// depth (an OnEnable may switch another tree) and reused, so switching an object on or off
+// allocates nothing once warm; a deque keeps the outer lists in place while a nested call adds one.
+class TreeOrder {
+ public:
+  TreeOrder() : _list(Take()) {}
+  ~TreeOrder() { --Depth(); }
+  TreeOrder(const TreeOrder&) = delete;
+  TreeOrder& operator=(const TreeOrder&) = delete;
+  std::vector<GameObject*>& list() { return _list; }
+
+ private:
+  static std::deque<std::vector<GameObject*>>& Lists() {
+    thread_local std::deque<std::vector<GameObject*>> lists;
+    return lists;
+  }
+  static std::size_t& Depth() {
+    thread_local std::size_t depth = 0;
+    return depth;
+  }
+  static std::vector<GameObject*>& Take() {
+    auto& lists = Lists();
+    if (Depth() == lists.size()) lists.emplace_back();
+    std::vector<GameObject*>& l = lists[Depth()++];
+    l.clear();
+    return l;
+  }
+  std::vector<GameObject*>& _list;
+};
+
+}  // namespace
+
 void World::ActivateTree(GameObject& root) {
   // Flags first, for the whole subtree, so that Awake sees its children as active.
-  std::vector<GameObject*> order;
+  TreeOrder scratch;
+  std::vector<GameObject*>& order = scratch.list();
   auto mark = [&](auto& self, GameObject& o) -> void {
     if (!o._activeSelf || o._activeInHierarchy) return;
     o._activeInHierarchy = true;
@@ -165,7 +201,8 @@ void World::ActivateTree(GameObject& root) {
 }
 
 void World::DeactivateTree(GameObject& root) {
-  std::vector<GameObject*> order;
+  TreeOrder scratch;
+  std::vector<GameObject*>& order = scratch.list();
   auto mark = [&](auto& self, GameObject& o) -> void {
     if (!o._activeInHierarchy) return;
     o._activeInHierarchy = false;
