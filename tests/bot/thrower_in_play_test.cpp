@@ -62,7 +62,8 @@ TEST(ThrowerInPlay, AThrowerInReachThrowsAtThePlayer) {
   int mostInFlight = 0;
   for (int i = 0; i < 8 * 60; ++i) {
     world.Step(test::TestWorld::kFrame);
-    for (std::size_t r = 0; r < world.rootCount(); ++r) mostInFlight = std::max(mostInFlight, ActiveBullets(world.root(r)));
+    for (std::size_t r = 0; r < world.rootCount(); ++r)
+      mostInFlight = std::max(mostInFlight, ActiveBullets(world.root(r)));
   }
   EXPECT_GE(mostInFlight, 1) << "no water ball was ever in flight";
   EXPECT_LT(player.GetAbility<AbilityHealth>()->HP(), player.GetAbility<AbilityHealth>()->MaxHP());
