@@ -27,21 +27,8 @@ void AbilityAttackMelee::Update() {
 }
 
 void AbilityAttackMelee::FindTarget() {
-  Collider* nearest = FindNearestCollider(*this, transform().position(), _range, _layerEnemyAI, _overlaps);
-  if (!nearest) {
-    // The last target's placement stays: a strike event still lands on it.
-    currentTarget = Ref<GameObject>();
-    _haveTarget = false;
-    return;
-  }
-  currentTarget = Ref<GameObject>(&nearest->gameObject());
-  if (currentTarget) {
-    _transformTarget = Ref<Transform>(&currentTarget->transform());
-    _haveTarget = true;
-  } else {
-    _transformTarget = Ref<Transform>();
-    _haveTarget = false;
-  }
+  TakeTarget(FindNearestCollider(*this, transform().position(), _range, _layerEnemyAI, _overlaps), currentTarget,
+             _transformTarget, _haveTarget);
 }
 
 void AbilityAttackMelee::RotateWeapon() {

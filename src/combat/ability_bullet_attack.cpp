@@ -23,25 +23,13 @@ void AbilityBulletAttack::Update() {
     if (GameObject* sphere = _sphere.get()) sphere->SetActive(true);
     StartRoutine(TimeWaterBall(_timeCDAI));
   }
-  // The aiming ray of the original tuning aid draws only a debug line, which this host has not;
-  // nothing reads its result, so it is not cast.
+  // A ray toward the target would only feed a debug line, which this host has not; nothing reads
+  // its result, so it is not cast.
 }
 
 void AbilityBulletAttack::FindTarget() {
-  Collider* nearest = FindNearestCollider(*this, transform().position(), _range, _layerAIEnemy, _overlaps);
-  if (!nearest) {
-    currentTarget = Ref<GameObject>();
-    _haveTarget = false;
-    return;
-  }
-  currentTarget = Ref<GameObject>(&nearest->gameObject());
-  if (currentTarget) {
-    _transformTarget = Ref<Transform>(&currentTarget->transform());
-    _haveTarget = true;
-  } else {
-    _transformTarget = Ref<Transform>();
-    _haveTarget = false;
-  }
+  TakeTarget(FindNearestCollider(*this, transform().position(), _range, _layerAIEnemy, _overlaps), currentTarget,
+             _transformTarget, _haveTarget);
 }
 
 void AbilityBulletAttack::RotateWeapon() {

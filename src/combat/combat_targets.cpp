@@ -4,6 +4,7 @@
 
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/game_object.h"
 
 namespace game {
 
@@ -23,6 +24,17 @@ Collider* FindNearestCollider(const Component& self, Vec3 origin, float range, L
     }
   }
   return candidate;
+}
+
+void TakeTarget(Collider* nearest, Ref<GameObject>& currentTarget, Ref<Transform>& transformTarget, bool& haveTarget) {
+  if (!nearest) {
+    currentTarget = Ref<GameObject>();
+    haveTarget = false;
+    return;
+  }
+  currentTarget = Ref<GameObject>(&nearest->gameObject());
+  haveTarget = static_cast<bool>(currentTarget);
+  transformTarget = haveTarget ? Ref<Transform>(&currentTarget->transform()) : Ref<Transform>();
 }
 
 }  // namespace game
