@@ -1,38 +1,12 @@
 #include "save/save_text.h"
 
+#include "platform/core/json_text.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
 namespace game {
-namespace {
-
-// The deepest bracket nesting of `text`, counted outside strings; stops early past `limit`.
-int NestingDepth(std::string_view text, int limit) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"')
-      inString = true;
-    else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) break;
-    } else if (c == ']' || c == '}')
-      --depth;
-  }
-  return deepest;
-}
-
-}  // namespace
 
 bool ISaveData::ReadNeedSave(const nlohmann::ordered_json& json, bool& out, std::string& error) {
   auto it = json.find("NeedSave");
@@ -51,7 +25,7 @@ std::string WriteSaveText(const ISaveData& record) {
 }
 
 bool ReadSaveText(std::string_view text, ISaveData& record, std::string& error) {
-  if (NestingDepth(text, kMaxSaveTextDepth) > kMaxSaveTextDepth) {
+  if (JsonNestingDepth(text, kMaxSaveTextDepth) > kMaxSaveTextDepth) {
     error = fmt::format("nested deeper than {} levels", kMaxSaveTextDepth);
     return false;
   }
