@@ -1,10 +1,10 @@
 #include "save/save_text.h"
 
-#include "platform/core/json_text.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
+
+#include "platform/core/json_text.h"
 
 namespace game {
 
