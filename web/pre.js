@@ -7,6 +7,7 @@
   // ?fps=N runs the frames from a timer at N per second instead of the display's frames (a
   // headless browser without a display may run only the first animation frame).
   Module.frameRate = parseInt(params.get('fps') || '0', 10) || 0;
+  Module.framesRun = 0;
 
   var args = ['--data-dir', dataDir, '--assets', '/assets'];
   if (params.has('scene')) args.push('--scene', params.get('scene'));

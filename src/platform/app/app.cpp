@@ -233,14 +233,17 @@ void Loop::RunInBrowser(const std::function<bool(World&)>& loadScene) {
   emscripten_set_main_loop_arg(
       [](void* self) {
         auto* loop = static_cast<Loop*>(self);
+        const double start = emscripten_get_now();
         if (loop->Tick()) {
-          // The page (and its test) can tell how far the game is: frames run, and when the first one was.
+          // The page (and its test) can tell how far the game is: the frames run, when the first
+          // one ended (ms since the page began loading) and the time the frames took.
           EM_ASM(
               {
                 if (!Module.framesRun && $0 > 0) Module.firstFrameMs = performance.now();
+                if ($0 > Module.framesRun) Module.frameMsTotal = (Module.frameMsTotal || 0) + $1;
                 Module.framesRun = $0;
               },
-              loop->_frame - 1);
+              loop->_frame - 1, emscripten_get_now() - start);
           return;
         }
         emscripten_cancel_main_loop();
