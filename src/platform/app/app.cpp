@@ -24,6 +24,7 @@
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
+#include "platform/ui/font.h"
 #include "platform/ui/ui_system.h"
 
 namespace game {
@@ -92,9 +93,14 @@ bool Loop::Open() {
   renderer.settings.flat = _config.flat;
   renderer.settings.renderScale = _config.renderScale;
   if (_config.autoRenderScale) _scaler.emplace(_config.renderScale);
-  // Textures are files beside the content that was loaded.
-  if (!Assets::Get().directory().empty()) renderer.SetTextureFolder(Assets::Get().directory() / "textures");
-  _world.GetService<UiSystem>().SetSafeArea(_config.safeTop, _config.safeBottom);
+  // Textures and the UI's font are files beside the content that was loaded (--assets, an
+  // installed game, the web page's packed files), not necessarily the source tree's.
+  UiSystem& ui = _world.GetService<UiSystem>();
+  if (!Assets::Get().directory().empty()) {
+    renderer.SetTextureFolder(Assets::Get().directory() / "textures");
+    ui.SetFontPath((Assets::Get().directory() / kUiFontFile).string());
+  }
+  ui.SetSafeArea(_config.safeTop, _config.safeBottom);
   Resize();
   return true;
 }
