@@ -242,8 +242,8 @@ TEST_P(FailedCommit, KeepsTheWritesAndRetriesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commits, FailedCommit, ::testing::Values(PrefCommits::WriterThread, PrefCommits::OnGameThread),
-                         [](const auto& info) {
-                           return info.param == PrefCommits::WriterThread ? "WriterThread" : "OnGameThread";
+                         [](const auto& p) {
+                           return p.param == PrefCommits::WriterThread ? "WriterThread" : "OnGameThread";
                          });
 
 // Without a writer thread the frame's writes are in the file when EndFrame returns, and the
