@@ -10,6 +10,8 @@
   Module.framesRun = 0;
 
   var args = ['--data-dir', dataDir, '--assets', '/assets'];
+  // ?autoplay: the bot plays, through the same pointer events a finger makes.
+  if (params.has('autoplay')) args.push('--autoplay');
   if (params.has('scene')) args.push('--scene', params.get('scene'));
   if (params.has('seed')) args.push('--seed', params.get('seed'));
   var safe = Module.safeArea ? Module.safeArea() : null;

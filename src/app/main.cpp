@@ -1,18 +1,26 @@
 // The `game` executable: parses the options and runs the world with a window, off-screen or
 // headless.
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/game_types.h"
 #include "app/options.h"
+#include "bot/autoplay_bot.h"
+#include "bot/level_run.h"
+#include "bot/replay_drivers.h"
+#include "bot/state_hash.h"
 #include "framework/passive_system.h"
+#include "fx/sound_setting.h"
 #include "level/level_sheet.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
-#include "platform/audio/audio.h"
+#include "platform/app/frame_driver.h"
 #include "platform/assets/content.h"
+#include "platform/audio/audio.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -30,6 +38,7 @@ namespace {
 // what they mix when --audio-out names a file.
 void StartAudio(World& world, const Options& options) {
   Audio& audio = world.GetService<Audio>();
+  SoundSetting::Follow(world);
   if (!options.audioOut.empty())
     audio.StartRecording();
   else if (options.mode == Options::Mode::Window)
@@ -43,7 +52,7 @@ bool FinishAudio(World& world, const Options& options) {
   return options.audioOut.empty() || world.GetService<Audio>().WriteRecording(options.audioOut);
 }
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& options, FrameDriver* driver) {
   World world;
   world.GetService<Renderer>().settings.headless = true;
   PassiveSystem::Install(world);
@@ -59,15 +68,38 @@ int RunHeadless(const Options& options) {
       return 2;
     }
   }
-  const long frames = options.frames < 0 ? 600 : options.frames;
-  for (long f = 1; f <= frames; ++f) {
+  const long frames = options.frames < 0 ? (driver ? -1 : 600) : options.frames;
+  long f = 1;
+  for (; frames < 0 || f <= frames; ++f) {
     if (script) script->Feed(f, world.input);
-    world.Step(1.0f / 60.0f);
+    float delta = 1.0f / 60.0f;
+    if (driver) driver->BeforeStep(world, f, delta);
+    world.Step(delta);
+    if (driver && !driver->AfterStep(world, f, delta)) break;
   }
-  std::printf("headless: %ld frames, %.3f s game time, %zu root objects\n", frames, world.time.time, world.rootCount());
+  std::printf("headless: %ld frames, %.3f s game time, %zu root objects\n", std::min(f, frames < 0 ? f : frames),
+              world.time.time, world.rootCount());
+  if (driver) driver->EndRun(world);
   world.Quit();
   return FinishAudio(world, options) ? 0 : 1;
 }
+
+// Prints the state hash as the run's last line once the run ends.
+class HashPrinter : public FrameDriver {
+ public:
+  explicit HashPrinter(FrameDriver& inner) : _inner(inner) {}
+  void BeforeStep(World& w, long frame, float& delta) override { _inner.BeforeStep(w, frame, delta); }
+  bool OwnsInput() const override { return _inner.OwnsInput(); }
+  bool AfterStep(World& w, long frame, float delta) override { return _inner.AfterStep(w, frame, delta); }
+  void EndRun(World& w) override {
+    _inner.EndRun(w);
+    hash = StateHash(w);
+  }
+  std::uint64_t hash = 0;
+
+ private:
+  FrameDriver& _inner;
+};
 
 // Opens what the game keeps between runs and loads the content; false when the game cannot start.
 bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
@@ -98,8 +130,9 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   return true;
 }
 
-int RunWindow(const Options& o) {
+int RunWindow(const Options& o, FrameDriver* driver) {
   AppConfig config;
+  config.driver = driver;
   config.offscreen = o.mode == Options::Mode::Offscreen;
   config.width = o.width;
   config.height = o.height;
@@ -121,6 +154,122 @@ int RunWindow(const Options& o) {
   const int exitCode = RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
   if (!FinishAudio(world, o) && exitCode == 0) return 1;
   return exitCode;
+}
+
+int Run(const Options& o, FrameDriver* driver) {
+  return o.mode == Options::Mode::Headless ? RunHeadless(o, driver) : RunWindow(o, driver);
+}
+
+ReplayFile ReplayHeader(const Options& o, const char* argv0) {
+  ReplayFile header;
+  header.build = HexHash(HashRunningExecutable());
+  header.content = HexHash(HashContentFolder(FindAssetsDir(argv0, o.assetsDir).string()));
+  header.seed = o.seed;
+  header.scene = o.scene;
+  return header;
+}
+
+// A normal run, a bot's run, or a recorded one (`--record`): the player's own store.
+int RunGame(const Options& o, const char* argv0) {
+  std::optional<AutoplayBot> bot;
+  if (o.autoplay) bot.emplace(AutoplayBot::Mode::KeepPlaying);
+  FrameDriver* inner = bot ? &*bot : nullptr;
+  if (o.recordFile.empty()) return Run(o, inner);
+  ReplayFile header = ReplayHeader(o, argv0);
+  header.prefs = Prefs::Store().Snapshot();
+  // The bot (if any) plays, and the recorder writes down what reached the world.
+  class Both : public FrameDriver {
+   public:
+    Both(FrameDriver* first, ReplayRecorder& rec) : _first(first), _rec(rec) {}
+    void BeforeStep(World& w, long f, float& d) override {
+      if (_first) _first->BeforeStep(w, f, d);
+    }
+    bool OwnsInput() const override { return _first && _first->OwnsInput(); }
+    bool AfterStep(World& w, long f, float d) override {
+      const bool goOn = !_first || _first->AfterStep(w, f, d);
+      return _rec.AfterStep(w, f, d) && goOn;
+    }
+
+   private:
+    FrameDriver* _first;
+    ReplayRecorder& _rec;
+  };
+  ReplayRecorder recorder(std::move(header));
+  Both both(inner, recorder);
+  HashPrinter printer(both);
+  const int code = Run(o, &printer);
+  if (!recorder.Save(o.recordFile)) {
+    std::fprintf(stderr, "game: cannot write the recording %s\n", o.recordFile.c_str());
+    return code == 0 ? 1 : code;
+  }
+  std::printf("recorded %zu frames to %s\nstate_hash=%s\n", recorder.file().frames.size(), o.recordFile.c_str(),
+              HexHash(printer.hash).c_str());
+  return code;
+}
+
+// `--replay FILE`: refuses a file made by another build or on other content; plays it on an
+// in-memory store holding the recording's start state, so the player's progress is never touched.
+int RunReplay(const Options& o, const char* argv0) {
+  std::string text, error;
+  {
+    std::FILE* f = std::fopen(o.replayFile.c_str(), "rb");
+    if (!f) {
+      std::fprintf(stderr, "game: cannot read the replay %s\n", o.replayFile.c_str());
+      return 2;
+    }
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  auto file = ReplayFile::Parse(text, error);
+  if (!file) {
+    std::fprintf(stderr, "game: %s: %s\n", o.replayFile.c_str(), error.c_str());
+    return 2;
+  }
+  const ReplayFile here = ReplayHeader(o, argv0);
+  if (file->build != here.build) {
+    std::fprintf(stderr, "game: %s was recorded by another build of the game (%s, this is %s)\n", o.replayFile.c_str(),
+                 file->build.c_str(), here.build.c_str());
+    return 3;
+  }
+  if (file->content != here.content) {
+    std::fprintf(stderr, "game: %s was recorded on other content (%s, this is %s)\n", o.replayFile.c_str(),
+                 file->content.c_str(), here.content.c_str());
+    return 3;
+  }
+  const auto assetsDir = FindAssetsDir(argv0, o.assetsDir);
+  LoadContent(assetsDir);
+  auto store = PrefStore::OpenInMemory();
+  PrefsInstallScope installed(*store);
+  RestorePrefs(*file);
+  Random::Shared().Seed(file->seed);
+  Options run = o;
+  run.scene = file->scene;
+  run.frames = static_cast<long>(file->frames.size());
+  run.inputScript.clear();
+  run.width = file->screenWidth;
+  run.height = file->screenHeight;
+  ReplayPlayer player(*file);
+  HashPrinter printer(player);
+  const int code = Run(run, &printer);
+  std::printf("replayed %zu frames\nstate_hash=%s\n", file->frames.size(), HexHash(printer.hash).c_str());
+  return code;
+}
+
+// `--autoplay --levels ...`: one fresh run per level, a table, exit 0 only when every level is won.
+int RunLevelTable(const Options& o, const char* argv0) {
+  const auto assetsDir = FindAssetsDir(argv0, o.assetsDir);
+  if (assetsDir.empty()) {
+    std::fprintf(stderr, "game: no content folder found; use --assets DIR\n");
+    return 1;
+  }
+  LoadContent(assetsDir);
+  LevelRunConfig config;
+  config.scene = o.scene;
+  config.firstLevel = o.firstLevel;
+  config.lastLevel = o.lastLevel;
+  config.timeLimitSeconds = o.levelTimeLimit;
+  return RunLevels(config, stdout);
 }
 
 }  // namespace
@@ -150,8 +299,10 @@ int main(int argc, char** argv) {
   RegisterAllTypes();
   Random::Shared().Seed(options->seed);
   int exitCode = 0;
+  if (options->levelRun) return RunLevelTable(*options, argv[0]);
+  if (!options->replayFile.empty()) return RunReplay(*options, argv[0]);
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
-  exitCode = options->mode == Options::Mode::Headless ? RunHeadless(*options) : RunWindow(*options);
+  exitCode = RunGame(*options, argv[0]);
   // Everything written is on disk before the process ends.
   if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;
   return exitCode;

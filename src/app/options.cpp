@@ -34,6 +34,28 @@ bool ParseFloat(const std::string& s, float& out) {
   }
 }
 
+// "all", "N" or "A-B" with 1 <= A <= B.
+bool ParseLevelRange(const std::string& v, Options& o) {
+  o.levelRun = true;
+  if (v == "all") {
+    o.firstLevel = 1;
+    o.lastLevel = -1;
+    return true;
+  }
+  long a = 0, b = 0;
+  const auto dash = v.find('-');
+  if (dash == std::string::npos) {
+    if (!ParseLong(v, a)) return false;
+    b = a;
+  } else if (!ParseLong(v.substr(0, dash), a) || !ParseLong(v.substr(dash + 1), b)) {
+    return false;
+  }
+  if (a < 1 || b < a || b > 100000) return false;
+  o.firstLevel = static_cast<int>(a);
+  o.lastLevel = static_cast<int>(b);
+  return true;
+}
+
 const std::vector<OptionSpec>& Specs() {
   static const std::vector<OptionSpec> specs = {
       {"--headless", nullptr, "run without a window or rendering (fixed 1/60 s frames)",
@@ -91,7 +113,10 @@ const std::vector<OptionSpec>& Specs() {
                 !v.ends_with(".json");
        }},
       {"--audio-out", "FILE", "write a WAV of the sound mixed in a headless or off-screen run",
-       [](Options& o, const std::string& v) { o.audioOut = v; return !v.empty(); }},
+       [](Options& o, const std::string& v) {
+         o.audioOut = v;
+         return !v.empty();
+       }},
       {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
        [](Options& o, const std::string&) {
          o.checkContent = true;
@@ -117,7 +142,8 @@ const std::vector<OptionSpec>& Specs() {
          o.flat = true;
          return true;
        }},
-      {"--render-scale", "F", "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
+      {"--render-scale", "F",
+       "3D resolution as a fraction of the screen's (0.25 to 1), or \"auto\" to follow the "
        "frame times; default: auto in a window, 1 off-screen",
        [](Options& o, const std::string& v) {
          if (v == "auto") {
@@ -140,6 +166,26 @@ const std::vector<OptionSpec>& Specs() {
            return false;
          o.seed = static_cast<unsigned>(s);
          return true;
+       }},
+      {"--autoplay", nullptr, "a bot plays the game through pointer events, as a finger would",
+       [](Options& o, const std::string&) {
+         o.autoplay = true;
+         return true;
+       }},
+      {"--levels", "all|N|A-B",
+       "with --autoplay: play these levels (1-based) each from a fresh start and print a table",
+       [](Options& o, const std::string& v) { return ParseLevelRange(v, o); }},
+      {"--level-time-limit", "SECONDS", "game seconds a level may take in a --levels run (default 120)",
+       [](Options& o, const std::string& v) { return ParseFloat(v, o.levelTimeLimit) && o.levelTimeLimit > 0; }},
+      {"--record", "FILE", "write every frame's input and time step, to replay the run exactly",
+       [](Options& o, const std::string& v) {
+         o.recordFile = v;
+         return !v.empty();
+       }},
+      {"--replay", "FILE", "play a recorded run back (its own store state, not the player's)",
+       [](Options& o, const std::string& v) {
+         o.replayFile = v;
+         return !v.empty();
        }},
       {"--help", nullptr, "show this help",
        [](Options& o, const std::string&) {
@@ -183,6 +229,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       error = "bad value \"" + value + "\" for " + spec->name + " (expected " + spec->arg + ")";
       return std::nullopt;
     }
+  }
+  if (o.levelRun && !o.autoplay) {
+    error = "--levels needs --autoplay";
+    return std::nullopt;
+  }
+  if (!o.recordFile.empty() && !o.replayFile.empty()) {
+    error = "--record and --replay cannot be used together";
+    return std::nullopt;
+  }
+  if (o.levelRun && (!o.recordFile.empty() || !o.replayFile.empty())) {
+    error = "--levels plays many runs; it cannot be recorded or replayed";
+    return std::nullopt;
   }
   if (o.mode == Options::Mode::Headless && !o.screenshot.empty()) {
     error = "--screenshot needs rendering, which --headless leaves out (use --offscreen)";

@@ -18,9 +18,9 @@ struct Options {
   std::string dataDir;      // folder of prefs.db; empty: the user's data folder
   std::string assetsDir;    // content folder; empty: beside the executable or the source tree
   std::string scene;        // scene to start with; empty: the project's first scene
-  std::string audioOut;          // WAV of everything mixed (headless and off-screen runs); empty: none
+  std::string audioOut;     // WAV of everything mixed (headless and off-screen runs); empty: none
   bool checkContent = false;
-  std::string levelSheet;        // PNG of every level from above; empty: play
+  std::string levelSheet;  // PNG of every level from above; empty: play
   bool printAnalytics = false;
   bool stats = false;
   bool flat = false;
@@ -31,6 +31,12 @@ struct Options {
   float renderScale = 1;
   float safeTop = 0, safeBottom = 0;  // safe-area insets in reference pixels
   unsigned seed = 1;
+  bool autoplay = false;               // the bot plays, through pointer events only
+  int firstLevel = 0, lastLevel = -1;  // --levels: 1-based range; lastLevel -1: every shipped level
+  bool levelRun = false;               // --levels given: play each level from a fresh start, print a table
+  float levelTimeLimit = 120.0f;       // game seconds a level may take in a --levels run
+  std::string recordFile;              // --record: write the run's input and time steps
+  std::string replayFile;              // --replay: play such a file back
   bool help = false;
 };
 

@@ -7,6 +7,7 @@
 #include "combat/hit_object_pool.h"
 #include "level/level.h"
 #include "level/level_manager.h"
+#include "platform/audio/sound_cues.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/instance_pool.h"
 
@@ -19,6 +20,7 @@ void AbilityAttackMelee::Update() {
   if (isCD || !_haveTarget) return;
   Log::Info("Attack", this);
   isCD = true;
+  SoundCues::Play(gameObject(), "SwordSwing");
   Log::Info("CD: true", this);
   // A repeated request for the attack state does not restart its animation.
   if (AbilityAnimate* animate = GetAbility<AbilityAnimate>()) animate->ChangeAnimState(animate->Attack);
@@ -56,6 +58,7 @@ void AbilityAttackMelee::AttackMelee() {
   Transform* target = _transformTarget.get();
   Character* character = target ? target->gameObject().GetComponent<Character>() : nullptr;
   if (!character) return;
+  SoundCues::Play(gameObject(), "SwordHit");
   if (AbilityHealth* health = character->GetAbility<AbilityHealth>()) health->GiveDamage(_damage);
   World* w = world();
   if (!w) return;

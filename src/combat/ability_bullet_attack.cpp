@@ -6,6 +6,7 @@
 #include "combat/character.h"
 #include "combat/combat_targets.h"
 #include "level/level_manager.h"
+#include "platform/audio/sound_cues.h"
 #include "platform/physics/collider.h"
 
 namespace game {
@@ -90,6 +91,7 @@ void AbilityBulletAttack::ThrowWaterBall(Transform& target, float damage) {
   ball->transform().SetPosition(from);
   ball->transform().SetRotation(math::LookRotation(target.position() - from, math::kUp));
   ball->Throw(target, damage);
+  SoundCues::Play(gameObject(), "WaterThrow");
 }
 
 void AbilityBulletAttack::Fields(FieldVisitor& v) {

@@ -7,6 +7,7 @@
 #include "fx/color_changer.h"
 #include "level/level_manager.h"
 #include "platform/anim/skinned_mesh_renderer.h"
+#include "platform/audio/sound_cues.h"
 #include "platform/scene/instance_pool.h"
 #include "store/ability_upgrade.h"
 #include "teleport/teleport_ability.h"
@@ -27,7 +28,10 @@ void AbilityHealth::GiveDamage(float damage) {
     flash->_rise = true;
     flash->timeChange = flash->time;
   }
-  if (_HP > 0) return;
+  if (_HP > 0) {
+    SoundCues::Play(Unit()->gameObject(), GetAbility<TeleportAbility>() ? "PlayerHurt" : "EnemyHurt");
+    return;
+  }
   _HP = 0;
   // An enemy carries the tag, the player the teleport; exactly one of the two applies.
   if (Unit()->gameObject().CompareTag("Enemy")) EnemyDeath();
@@ -37,6 +41,7 @@ void AbilityHealth::GiveDamage(float damage) {
 void AbilityHealth::EnemyDeath() {
   // The kill is counted while the enemy still stands, so the count sees it as a child.
   if (LevelManager* manager = LevelManager::Instance.get()) manager->EnemyKilled();
+  SoundCues::Play(Unit()->gameObject(), "EnemyDeath");
   Unit()->gameObject().SetActive(false);
   if (AbilityAnimate* animate = GetAbility<AbilityAnimate>()) animate->EnableRagdool();
 }

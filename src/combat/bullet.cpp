@@ -4,6 +4,7 @@
 #include "combat/bullet_object_pool_optimized.h"
 #include "combat/character.h"
 #include "combat/hit_object_pool.h"
+#include "platform/audio/sound_cues.h"
 #include "platform/physics/collider.h"
 
 namespace game {
@@ -45,6 +46,7 @@ void Bullet::OnTriggerEnter(Collider& other) {
 void Bullet::Finish() {
   if (ObjectPool::Gun::BulletObjectPoolOptimized* pool = objectPool.get()) pool->ConfigureDeactivatedBullet(*this);
   gameObject().SetActive(false);
+  SoundCues::Play(gameObject(), "WaterSplash");
   ShowHitEffect();
 }
 

@@ -6,6 +6,7 @@
 #include "level/level_manager.h"
 #include "level/victory_ui.h"
 #include "platform/analytics/analytics.h"
+#include "platform/audio/sound_cues.h"
 #include "platform/physics/collider.h"
 #include "save/save_prefs.h"
 #include "teleport/teleport_ability.h"
@@ -28,6 +29,7 @@ void EscapeLevel::OnTriggerEnter(Collider& other) {
   Analytics::GameFinished(true, static_cast<float>(gained), std::to_string(won));
   SavePrefs::SetLevelsText(won + 1);
   teleport->Pause = true;
+  SoundCues::Play(gameObject(), "Win");
   if (victoryUi)
     victoryUi->gameObject().SetActive(true);
   else

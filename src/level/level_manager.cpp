@@ -12,6 +12,7 @@
 #include "level/tutor_arrows.h"
 #include "level/victory_ui.h"
 #include "platform/analytics/analytics.h"
+#include "platform/audio/sound_cues.h"
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
 #include "save/save_prefs.h"
@@ -195,9 +196,10 @@ void LevelManager::OpenExit(Level& level) {
   VictoryUi* win = mainUi ? mainUi->WinUi.get() : nullptr;
   if (win && win->TextStats)
     win->TextStats->text = "Enemy: " + std::to_string(_enemyKilled) + "\nMoney: " + std::to_string(GetMoneyCollected());
-  if (level.Escape)
+  if (level.Escape) {
     level.Escape->gameObject().SetActive(true);
-  else
+    SoundCues::Play(gameObject(), "ExitOpen");
+  } else
     Log::Error("Level " + level.gameObject().name() + ": no exit (Escape) to open", &level);
 }
 
@@ -205,6 +207,7 @@ void LevelManager::LoseLvl() {
   Analytics::GameFinished(false, static_cast<float>(GetMoneyCollected()), std::to_string(SavePrefs::LevelsText()));
   if (TeleportAbility* teleport = TeleportOf(Player)) teleport->Pause = true;
   if (mainUi) SetActive(mainUi->LoseUi, true);
+  SoundCues::Play(gameObject(), "Lose");
 }
 
 }  // namespace game

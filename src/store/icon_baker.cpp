@@ -48,7 +48,8 @@ void IconBaker::Fields(FieldVisitor& v) {
 void IconBaker::Start() {
   Renderer& renderer = world()->GetService<Renderer>();
   if (!renderer.backend()) {
-    Log::Error("IconBaker: no GPU to draw with; run it off-screen or in a window", this);
+    // A headless run draws nothing, so there is nothing to bake: as the screenshot tool, say so and stop.
+    Log::Info("IconBaker: no GPU to draw with; run it off-screen or in a window", this);
     return;
   }
   RgbaImage atlas;

@@ -6,6 +6,7 @@
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
 #include "level/victory_ui.h"
+#include "platform/audio/sound_cues.h"
 #include "platform/scene/world.h"
 #include "save/save_prefs.h"
 #include "save/store_save.h"
@@ -113,8 +114,12 @@ void StoreLogic::ClickOnCell(StoreCell& cell) {
 }
 
 void StoreLogic::Purchase(const AssetRef<Upgrade>& upgrade) {
-  if (SavePrefs::Money() < upgrade->Cost) return;
+  if (SavePrefs::Money() < upgrade->Cost) {
+    SoundCues::Play(gameObject(), "PurchaseRejected");
+    return;
+  }
   SavePrefs::SetMoney(SavePrefs::Money() - upgrade->Cost);
+  SoundCues::Play(gameObject(), "Purchase");
   if (StoreSave::Instance) StoreSave::Instance->AddToSave(upgrade.name());
   if (AbilityUpgrade* upgrades = Player ? Player->GetAbility<AbilityUpgrade>() : nullptr)
     upgrades->SetUpgrade(upgrade, true);

@@ -1,10 +1,14 @@
 #include "teleport/teleport_ability.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "combat/ability_attack_melee.h"
 #include "combat/character.h"
 #include "level/level.h"
 #include "level/level_manager.h"
 #include "level/main_ui.h"
+#include "platform/audio/sound_cues.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/scene/instance_pool.h"
@@ -76,6 +80,7 @@ Routine TeleportAbility::Aim() {
 void TeleportAbility::AimHeld() {
   if (MainUI && MainUI->TutorUi) MainUI->TutorUi->SetActive(false);
   if (lineWay) lineWay->gameObject().SetActive(true);
+  if (input().GetPointerDown()) SoundCues::Play(gameObject(), "AimStart");
   time().timeScale = TimeScale;
   Camera* camera = Camera::main(*world());
   if (!camera) return;
@@ -103,6 +108,7 @@ void TeleportAbility::AimHeld() {
 }
 
 void TeleportAbility::AimReleased() {
+  SoundCues::Play(gameObject(), "AimRelease");
   if (_canTp) {
     BankMarkedCoins();
     TeleportPlayer();
@@ -144,10 +150,15 @@ void TeleportAbility::IsMoneyOnPath(Vec3 target) {
 }
 
 void TeleportAbility::BankMarkedCoins() {
+  int banked = 0;
   for (const Ref<Money>& coin : _moneyToAdd) {
     // A coin that went with its level is not there to bank.
     if (!coin) continue;
     SavePrefs::SetMoney(SavePrefs::Money() + 1);
+    // The coins of one teleport ring one after another, a whole tone higher each, up to an octave.
+    const float step = static_cast<float>(std::min(banked, 6));
+    SoundCues::Play(gameObject(), "Coin", 1, std::exp2(step / 6), 0.07f * static_cast<float>(banked));
+    ++banked;
     world()->Destroy(coin->gameObject());
   }
   _moneyToAdd.clear();
@@ -169,6 +180,7 @@ void TeleportAbility::TeleportPlayer() {
     Log::Error("TeleportAbility: no departure effect (TeleportFX) set", this);
   }
   if (AbilityAttackMelee* melee = GetAbility<AbilityAttackMelee>()) melee->isCD = false;
+  SoundCues::Play(gameObject(), "Teleport");
   body.SetPosition(bufferPointTp);
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/prefs/temp_folder.h"
 
@@ -69,9 +71,15 @@ TEST(GameOptions, AnUnknownSceneListsTheScenesThereAre) {
   TempFolder folder;
   const RunResult r = RunGame("--headless --frames 1 --scene nope --data-dir " + folder.path.string());
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.output.find("there is no scene \"nope\"; the scenes are: anim_demo, demo, main, render_test\n"),
-            std::string::npos)
-      << r.output;
+  // Every scene file of the content, in name order.
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(GAME_SOURCE_ASSETS_DIR) / "scenes"))
+    names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  EXPECT_NE(r.output.find("there is no scene \"nope\"; the scenes are: " + list + "\n"), std::string::npos) << r.output;
 }
 
 TEST(GameOptions, KInAHeadlessRunSaysNothingIsRenderedAndWritesNothing) {

@@ -16,7 +16,7 @@
 namespace {
 
 game::Assets& LoadedAssets() {
-  static game::Assets& assets = [] () -> game::Assets& {
+  static game::Assets& assets = []() -> game::Assets& {
     game::RegisterAllTypes();
     game::LogCapture quiet(true);
     game::LoadContent(GAME_SOURCE_ASSETS_DIR);

@@ -213,7 +213,7 @@ TEST_F(MainScene, EveryEnemyAndTheExitAreReachable) {
   }
 }
 
-// Every label of the HUD and the game's screens, with its longest text, fits its box and stays
+// Every label of the HUD and the game's screens (the store's too), with its longest text, fits its box and stays
 // on screen inside the safe area at both phone sizes, at 20 pixels or more on the small one.
 TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {
   auto font = Font::Load(std::string(GAME_SOURCE_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");
@@ -227,12 +227,11 @@ TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {
   GameSettings::SetDeviceVibratesForTest(true);
   pause->Open();
   Step();
-  for (GameObject* screen : {ui.TutorUi.get(), &ui.WinUi->gameObject(), &ui.LoseUi->gameObject()})
+  for (GameObject* screen :
+       {ui.TutorUi.get(), &ui.WinUi->gameObject(), &ui.LoseUi->gameObject(), &ui.StoreUi->gameObject()})
     screen->SetActive(true);
-  std::vector<Text*> texts;
-  for (Text* t : ui.gameObject().GetComponentsInChildren<Text>())
-    if (!ui.StoreUi || !t->transform().IsChildOf(ui.StoreUi->transform())) texts.push_back(t);
-  ASSERT_GE(texts.size(), 18u) << "the HUD, the hint and the win, lose and pause screens";
+  const std::vector<Text*> texts = ui.gameObject().GetComponentsInChildren<Text>();
+  ASSERT_GE(texts.size(), 20u) << "the HUD, the hint and the win, lose, pause and store screens";
   UiSystem& layout = world().GetService<UiSystem>();
   const struct {
     int width, height;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/frame_driver.h"
 #include "platform/app/frame_stats.h"
 #include "platform/app/game_window.h"
 #include "platform/app/render_scale_controller.h"
@@ -52,13 +53,14 @@ class Loop {
   int Finish();
   bool Open();
   bool PumpEvents();
-  void Frame(long frame, float delta);
+  bool Frame(long frame, float delta);
   void Resize();
 
   World& _world;
   const AppConfig& _config;
   GameWindow _window;
   SdlInput _sdlInput;
+  Input _droppedInput;  // receives the window's input while the frame driver owns it
   std::optional<ScriptedInput> _script;
   FrameStats _stats;
   std::optional<RenderScaleController> _scaler;
@@ -114,7 +116,8 @@ void Loop::Resize() {
 bool Loop::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    switch (_sdlInput.Handle(e, _world.input, _window.pixelSize(), _window.windowSize())) {
+    Input& target = _config.driver && _config.driver->OwnsInput() ? _droppedInput : _world.input;
+    switch (_sdlInput.Handle(e, target, _window.pixelSize(), _window.windowSize())) {
       case SdlInput::AppEvent::Quit:
         return false;
       case SdlInput::AppEvent::Pause:
@@ -132,14 +135,22 @@ bool Loop::PumpEvents() {
         break;
     }
   }
+  if (_window.lost()) {
+    Log::Info("The window was closed from outside; quitting");
+    return false;
+  }
   return true;
 }
 
-void Loop::Frame(long frame, float delta) {
+// Returns false when the frame driver ends the run.
+bool Loop::Frame(long frame, float delta) {
   if (_script) _script->Feed(frame, _world.input);
+  _droppedInput.BeginFrame();  // empties what the window said while the driver owns the input
+  if (_config.driver) _config.driver->BeforeStep(_world, frame, delta);
   Renderer& renderer = _world.GetService<Renderer>();
   const auto start = Clock::now();
   _world.Step(delta);
+  const bool goOn = !_config.driver || _config.driver->AfterStep(_world, frame, delta);
   const auto cpuEnd = Clock::now();
   // Waiting for the GPU costs some overlap of CPU and GPU work, but tells how long the frame
   // really took, which the statistics and the render scale need.
@@ -153,7 +164,7 @@ void Loop::Frame(long frame, float delta) {
   _stats.drawCalls = renderer.lastFrameDrawCalls();
   _stats.renderScale = renderer.settings.renderScale;
   if (_scaler) renderer.settings.renderScale = _scaler->Add(times);
-  const bool last = _config.frames >= 0 && frame >= _config.frames;
+  const bool last = (_config.frames >= 0 && frame >= _config.frames) || !goOn;
   if (last && !_config.screenshot.empty()) {
     RgbImage image;
     renderer.ReadScreen(image);
@@ -164,6 +175,7 @@ void Loop::Frame(long frame, float delta) {
     }
   }
   _window.Swap();
+  return goOn;
 }
 
 std::optional<int> Loop::Start(const std::function<bool(World&)>& loadScene) {
@@ -195,12 +207,12 @@ bool Loop::Tick() {
   const auto now = Clock::now();
   const float delta = _config.offscreen ? 1.0f / 60.0f : static_cast<float>(Ms(now - _previous) / 1000.0);
   _previous = now;
-  Frame(_frame++, delta);
-  return true;
+  return Frame(_frame++, delta);
 }
 
 int Loop::Finish() {
   if (_config.stats) std::printf("%s\n", _stats.Format().c_str());
+  if (_config.driver) _config.driver->EndRun(_world);
   _world.Quit();
   // GL objects go while the context is still current.
   _world.GetService<Renderer>().AttachBackend(nullptr);

@@ -7,6 +7,7 @@
 
 namespace game {
 
+class FrameDriver;
 class World;
 
 struct AppConfig {
@@ -23,6 +24,7 @@ struct AppConfig {
   float renderScale = 1;
   bool autoRenderScale = false;
   float safeTop = 0, safeBottom = 0;  // safe-area insets, reference pixels
+  FrameDriver* driver = nullptr;      // takes part in every frame (bot, recorder, replay); not owned
 };
 
 // Runs `world` in a window until it closes or `frames` have run; `loadScene` fills the world once

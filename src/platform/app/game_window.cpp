@@ -1,17 +1,75 @@
 #include "platform/app/game_window.h"
 
-#include "platform/render/gl/driver_allocations.h"
-
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/render/gl/driver_allocations.h"
+
+#ifndef __EMSCRIPTEN__
+// Last: Xlib's macros (None, Bool, Status) must not reach the headers above. Only its types are
+// used; libX11 itself is the one SDL loaded.
+#include <X11/Xlib.h>
+#endif
 
 namespace game {
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// The page's canvas is never destroyed from outside.
+std::atomic<unsigned long> g_xWindow{0};
+std::atomic<bool> g_xWindowLost{false};
+void WatchXWindow(SDL_Window*) {}
+void UnwatchXWindow() {}
+#else
+// An X window destroyed from outside is no SDL event: SDL's next request on it fails with an X
+// error, and Xlib's default handler then ends the process with exit 1. While our window is open on
+// X11, errors about that window are taken here instead and mark it lost; others go on to the
+// handler that was there before.
+std::atomic<unsigned long> g_xWindow{0};
+std::atomic<bool> g_xWindowLost{false};
+XErrorHandler g_previousXHandler = nullptr;
+XErrorHandler (*g_setXHandler)(XErrorHandler) = nullptr;
+
+int OnXError(Display* display, XErrorEvent* e) {
+  const unsigned long window = g_xWindow.load();
+  if (window != 0 && e->resourceid == window) {
+    g_xWindowLost = true;
+    return 0;
+  }
+  return g_previousXHandler ? g_previousXHandler(display, e) : 0;
+}
+
+void WatchXWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return;
+  g_setXHandler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+  if (!g_setXHandler) return;
+  g_xWindowLost = false;
+  g_xWindow = info.info.x11.window;
+  g_previousXHandler = g_setXHandler(OnXError);
+}
+
+void UnwatchXWindow() {
+  if (!g_setXHandler || g_xWindow == 0) return;
+  g_setXHandler(g_previousXHandler);
+  g_xWindow = 0;
+}
+
+#endif
+
+}  // namespace
 
 GameWindow::~GameWindow() { Close(); }
 
+bool GameWindow::lost() const { return _window && g_xWindow != 0 && g_xWindowLost; }
 
 bool GameWindow::Open(const WindowConfig& config, std::string& error) {
   Close();
@@ -58,6 +116,7 @@ bool GameWindow::Open(const WindowConfig& config, std::string& error) {
     return false;
   }
   SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
+  if (!config.offscreen) WatchXWindow(_window);
   _vsync = !config.offscreen && config.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (config.offscreen) SDL_GL_SetSwapInterval(0);
   return true;
@@ -68,9 +127,10 @@ void GameWindow::Close() {
   if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
   _context = nullptr;
   if (_window) {
-    SDL_DestroyWindow(_window);
+    SDL_DestroyWindow(_window);  // a lost window's errors are still taken by OnXError
     _window = nullptr;
     SDL_Quit();
+    UnwatchXWindow();
   }
 }
 

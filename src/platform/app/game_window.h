@@ -36,6 +36,9 @@ class GameWindow {
   Vec2 windowSize() const;
   // True when swaps wait for the display's refresh.
   bool vsync() const { return _vsync; }
+  // True once the window was destroyed from outside (an X window killed by another program, which
+  // SDL reports as no event); the loop then quits as it does on a close.
+  bool lost() const;
 
  private:
   SDL_Window* _window = nullptr;

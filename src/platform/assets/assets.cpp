@@ -23,12 +23,26 @@ std::string NameInDump(const void* assetOrObject) {
   return {};
 }
 
+std::vector<void (*)(Assets&)>& KindsForEveryRegistry() {
+  static std::vector<void (*)(Assets&)> registrars;
+  return registrars;
+}
+
 }  // namespace
 
 Assets::Assets() {
   LiveRegistries().push_back(this);
   SetDumpAssetNamer(&NameInDump);
   RegisterHostAssetKinds(*this);
+  for (auto registerKinds : KindsForEveryRegistry()) registerKinds(*this);
+}
+
+void Assets::AddKindsToEveryRegistry(void (*registerKinds)(Assets&)) {
+  auto& registrars = KindsForEveryRegistry();
+  if (std::find(registrars.begin(), registrars.end(), registerKinds) != registrars.end()) return;
+  registrars.push_back(registerKinds);
+  // Registering a kind again replaces it, so a registry made while this ran is no worse off.
+  for (const Assets* a : LiveRegistries()) registerKinds(*const_cast<Assets*>(a));
 }
 
 Assets::~Assets() {

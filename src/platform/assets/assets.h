@@ -60,7 +60,8 @@ class Assets {
   // an asset loads what it names first, so the chain's length is the depth of that recursion.
   static constexpr int kMaxReferenceChain = 32;
 
-  // Registers the host's kinds: mesh, material, sprite, template, level, sound.
+  // Registers the host's kinds (mesh, material, sprite, template, level), then those added with
+  // AddKindsToEveryRegistry (sound, once the audio types are registered).
   Assets();
   ~Assets();
   Assets(const Assets&) = delete;
@@ -70,6 +71,9 @@ class Assets {
   static Assets& Get();
 
   // --- kinds ---
+  // Has `registerKinds` add its kinds to every registry, those alive now and those made later: how a
+  // module above this one (audio's sounds) adds a kind without the registry including it.
+  static void AddKindsToEveryRegistry(void (*registerKinds)(Assets&));
   // Registers a kind whose loader builds a T. Registering a name again replaces that kind.
   template <class T>
   void RegisterKind(std::string kind, std::string folder, AssetFileLayout layout,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/assets/content_checks.h"
 #include "platform/assets/hierarchy_loader.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
@@ -10,7 +11,6 @@
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/world.h"
-#include "platform/ui/font.h"
 
 namespace game {
 namespace {
@@ -68,20 +68,6 @@ void CheckOtherJsonFiles(const std::filesystem::path& dir, Assets& assets) {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) ReadJsonFile(file, file.lexically_relative(dir).generic_string(), assets.errors());
-}
-
-// A content folder with fonts holds the font of the UI's text, and it loads. (Folders without any,
-// like the tests', leave the UI to the built-in font.)
-void CheckFont(const std::filesystem::path& dir, Assets& assets) {
-  const std::filesystem::path path = dir / kUiFontFile;
-  std::error_code ec;
-  if (!std::filesystem::exists(path.parent_path(), ec)) return;
-  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
-    return assets.errors().Add(kUiFontFile, "", "missing: the font of the UI's text");
-  if (!std::filesystem::is_regular_file(path, ec))
-    return assets.errors().Add(kUiFontFile, "", "expected the font of the UI's text, found no readable file");
-  if (!Font::Load(path.string()))
-    assets.errors().Add(kUiFontFile, "", "expected the font of the UI's text, found no readable TrueType font");
 }
 
 }  // namespace
@@ -159,7 +145,7 @@ int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& asset
   if (!firstFound) BuildScene(first, assets);  // reports the missing first scene
   CheckTextures(assets);
   CheckOtherJsonFiles(dir, assets);
-  CheckFont(dir, assets);
+  FolderContentChecks::Run(dir, assets);
   for (const ContentError& e : assets.errors().all()) std::fprintf(out, "%s\n", e.Line().c_str());
   const std::size_t count = assets.errors().count();
   if (count == 0)

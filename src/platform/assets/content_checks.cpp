@@ -14,7 +14,18 @@ std::unordered_map<std::string, std::vector<ComponentContentCheck>>& Checks() {
   return checks;
 }
 
+std::vector<FolderContentCheck>& FolderChecks() {
+  static std::vector<FolderContentCheck> checks;
+  return checks;
+}
+
 }  // namespace
+
+void FolderContentChecks::Register(FolderContentCheck check) { FolderChecks().push_back(std::move(check)); }
+
+void FolderContentChecks::Run(const std::filesystem::path& dir, Assets& assets) {
+  for (const FolderContentCheck& check : FolderChecks()) check(dir, assets);
+}
 
 void ComponentContentChecks::Register(std::string typeName, ComponentContentCheck check) {
   Checks()[std::move(typeName)].push_back(std::move(check));

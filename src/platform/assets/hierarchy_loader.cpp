@@ -131,6 +131,9 @@ class HierarchyBuilder final : public RefResolver {
   bool StartFromTemplate(const Json& node, const std::string& pointer, GameObject& object) {
     const GameObject* source = FindInstanceTemplate(node, pointer, _context);
     if (!source) return false;
+    // Templates placing templates multiply: two instances of a template of two instances ... grow
+    // as a power. The copies a file makes are counted and bounded.
+    if (!WithinObjectCount(_objects += CountObjects(*source), pointer, _context)) return false;
     World::CopyDetachedInto(*source, object);
     if (!pointer.empty()) object.SetName(source->name());
     return true;
@@ -309,14 +312,29 @@ class HierarchyBuilder final : public RefResolver {
       behaviour->SetEnabled(it->get<bool>());
   }
 
+  static std::size_t CountObjects(const GameObject& root) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < root.childCount(); ++i) count += CountObjects(root.child(i));
+    return count;
+  }
+
   AssetLoadContext& _context;
-  int _depth = 1;  // of the object being built; a file's root objects are at 1
+  int _depth = 1;            // of the object being built; a file's root objects are at 1
+  std::size_t _objects = 0;  // copied from templates so far
   std::vector<GameObject*> _roots;
   GameObject* _fileRoot = nullptr;
   std::vector<Pending> _pending;
 };
 
 }  // namespace
+
+bool WithinObjectCount(std::size_t count, std::string_view pointer, AssetLoadContext& context) {
+  if (count <= kMaxCopiedObjects) return true;
+  context.Error(pointer, fmt::format("expected at most {} objects copied from templates in one file; this "
+                                     "instance is left out",
+                                     kMaxCopiedObjects));
+  return false;
+}
 
 bool WithinObjectNesting(int depth, std::string_view pointer, AssetLoadContext& context) {
   if (depth <= kMaxObjectNesting) return true;

@@ -30,6 +30,12 @@ inline constexpr int kMaxObjectNesting = 48;
 // True when an object at `depth` may be built; otherwise reports one error at `pointer`.
 bool WithinObjectNesting(int depth, std::string_view pointer, AssetLoadContext& context);
 
+// The most objects one file may copy from the templates it places (templates placing templates
+// grow as a power); the game's levels copy a few hundred.
+inline constexpr std::size_t kMaxCopiedObjects = 100000;
+// True when `count` objects copied so far are within the limit; otherwise reports one error.
+bool WithinObjectCount(std::size_t count, std::string_view pointer, AssetLoadContext& context);
+
 // A template or level: the file's root object is the hierarchy's root (named `defaultName` when the
 // file gives no name). Null when the file has any error (all of them reported).
 std::unique_ptr<GameObject> LoadHierarchy(const Json& file, AssetLoadContext& context, const std::string& defaultName);

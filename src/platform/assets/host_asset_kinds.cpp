@@ -3,7 +3,6 @@
 #include "platform/assets/assets.h"
 #include "platform/assets/hierarchy_loader.h"
 #include "platform/assets/mesh_recipes.h"
-#include "platform/audio/sound_recipe.h"
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 
@@ -79,7 +78,6 @@ void RegisterHostAssetKinds(Assets& assets) {
   assets.RegisterRecordKind<Sprite>("sprite", "sprites", AssetFileLayout::ManyPerFile);
   assets.RegisterKind<GameObject>("template", "templates", AssetFileLayout::OnePerFile, LoadTemplate);
   assets.RegisterKind<GameObject>("level", "levels", AssetFileLayout::OnePerFile, LoadTemplate);
-  assets.RegisterKind<Sound>("sound", "sounds", AssetFileLayout::OnePerFile, LoadSound);
 }
 
 }  // namespace game

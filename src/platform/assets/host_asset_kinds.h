@@ -6,7 +6,7 @@
 //                                                  "border": {...}}}
 //   template templates/  one per file   an object hierarchy (see hierarchy_loader.h)
 //   level    levels/     one per file   an object hierarchy
-//   sound    sounds/     one per file   a sound recipe (see audio/sound_recipe.h), synthesised at load
+// Modules above add theirs: "clip" (anim/anim_types.h), "sound" (audio/audio_types.h).
 
 namespace game {
 

@@ -16,7 +16,10 @@ const GameObject* FindInstanceTemplate(const Json& node, const std::string& poin
   }
   AssetLookup found = context.assets().Lookup("template", name.get<std::string>());
   if (!found.asset) {
-    context.Error(at, found.problem);
+    if (found.reported)
+      context.FailAfterReportedCause();  // a chain too long, reported once where it was cut
+    else
+      context.Error(at, found.problem);
     return nullptr;
   }
   return static_cast<const GameObject*>(found.asset);

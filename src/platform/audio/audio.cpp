@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <fstream>
 
 #include "platform/assets/assets.h"
 #include "platform/audio/wav_file.h"
@@ -42,6 +43,7 @@ void Audio::StartRecording() {
   _device.Close();
   _mode = Mode::Recording;
   _recording.clear();
+  _plays.clear();
   _recordedSeconds = 0;
   if (!_announced) Log::Info("Audio: recording, no device");
   _announced = true;
@@ -66,36 +68,46 @@ SoundId Audio::Add(const Sound& sound) {
   SoundSlot& slot = _sounds[static_cast<std::size_t>(_soundCount)];
   slot.samples = sound.samples;
   slot.volume = sound.volume;
+  slot.name = sound.name;
   slot.mix =
       MixerSound{slot.samples->data(), static_cast<std::uint32_t>(slot.samples->size()), sound.bus, sound.voices};
   _byName[sound.name] = _soundCount;
   return SoundId{_soundCount++};
 }
 
-SoundId Audio::Find(std::string_view name) {
-  if (auto it = _byName.find(name); it != _byName.end()) return SoundId{it->second};
+SoundId Audio::Find(std::string_view name, bool reportMissing) {
+  if (auto it = _byName.find(name); it != _byName.end()) {
+    if (it->second < 0 && reportMissing && it->second == kMissingUnreported) {
+      Log::Error("Audio: no sound named \"" + std::string(name) + "\"");
+      it->second = kMissingReported;
+    }
+    return SoundId{it->second};
+  }
   if (const Sound* sound = Assets::Get().Find<Sound>("sound", name)) return Add(*sound);
-  Log::Error("Audio: no sound named \"" + std::string(name) + "\"");
-  _byName.emplace(std::string(name), -1);
+  if (reportMissing) Log::Error("Audio: no sound named \"" + std::string(name) + "\"");
+  _byName.emplace(std::string(name), reportMissing ? kMissingReported : kMissingUnreported);
   return {};
 }
 
-SoundVoice Audio::Play(SoundId sound, float volume, float pitch) {
+SoundVoice Audio::Play(SoundId sound, float volume, float pitch, float delaySeconds) {
   if (_mode == Mode::Off || !sound || sound.index >= _soundCount) return {};
   const SoundSlot& slot = _sounds[static_cast<std::size_t>(sound.index)];
   const std::uint32_t id = _nextVoiceId;
   _nextVoiceId = _nextVoiceId == UINT32_MAX ? 1 : _nextVoiceId + 1;
   const float gain = std::clamp(volume, 0.0f, 1.0f) * slot.volume;
-  if (!Post({Command::Kind::Start, id, &slot.mix, gain, pitch})) return {};
+  const auto delay = static_cast<std::uint32_t>(std::clamp(delaySeconds, 0.0f, 10.0f) * kAudioSampleRate);
+  if (!Post({Command::Kind::Start, id, &slot.mix, gain, pitch, delay})) return {};
+  if (_mode == Mode::Recording)
+    _plays.push_back({_world.time.frameCount, _recording.size() + delay, slot.name, gain, pitch});
   return SoundVoice{id};
 }
 
 void Audio::Stop(SoundVoice voice) {
-  if (_mode != Mode::Off && voice) Post({Command::Kind::Stop, voice.id, nullptr, 0, 0});
+  if (_mode != Mode::Off && voice) Post({Command::Kind::Stop, voice.id, nullptr, 0, 0, 0});
 }
 
 void Audio::StopAll() {
-  if (_mode != Mode::Off) Post({Command::Kind::StopAll, 0, nullptr, 0, 0});
+  if (_mode != Mode::Off) Post({Command::Kind::StopAll, 0, nullptr, 0, 0, 0});
 }
 
 // ---------------------------------------------------------------- settings
@@ -140,7 +152,7 @@ void Audio::DrainCommands() {
     const Command& c = _ring[tail % kRingSize];
     switch (c.kind) {
       case Command::Kind::Start:
-        _mixer.Start(*c.sound, c.voiceId, c.gain, c.pitch);
+        _mixer.Start(*c.sound, c.voiceId, c.gain, c.pitch, c.delayFrames);
         break;
       case Command::Kind::Stop:
         _mixer.Stop(c.voiceId);
@@ -191,7 +203,14 @@ bool Audio::WriteRecording(const std::filesystem::path& path) const {
     Log::Error("Audio: " + error);
     return false;
   }
-  Log::InfoF("Audio: wrote {} ({:.2f} s)", path.string(), static_cast<double>(_recording.size()) / kAudioSampleRate);
+  std::string cues = "# frame first_sample seconds sound volume pitch\n";
+  for (const RecordedPlay& p : _plays)
+    cues += fmt::format("{} {} {:.3f} {} {:.2f} {:.3f}\n", p.frame, p.firstSample,
+                        static_cast<double>(p.firstSample) / kAudioSampleRate, p.sound, p.volume, p.pitch);
+  const std::filesystem::path cuePath = path.string() + ".cues.txt";
+  std::ofstream(cuePath) << cues;
+  Log::InfoF("Audio: wrote {} ({:.2f} s, {} sounds; cue sheet {})", path.string(),
+             static_cast<double>(_recording.size()) / kAudioSampleRate, _plays.size(), cuePath.string());
   return true;
 }
 

@@ -70,16 +70,20 @@ class Audio : public WorldService {
 
   // --- sounds ---
   // The sound named `name` (the "sound" assets of Assets::Get(), or one added here). Unknown:
-  // logs "Audio: no sound named \"<name>\"" the first time and returns none.
-  SoundId Find(std::string_view name);
+  // logs "Audio: no sound named \"<name>\"" the first time (unless `reportMissing` is false) and
+  // returns none.
+  SoundId Find(std::string_view name, bool reportMissing = true);
   // Adds a sound built in code (tests, tools); it replaces nothing: a taken name returns the old one.
   SoundId Add(const Sound& sound);
   // A loaded sound asset (a "sound:Name" field), added on first use.
   SoundId Find(const Sound& sound) { return Add(sound); }
   // Starts `sound` at `volume` (0 … 1, times the sound's own volume) and `pitch` (1: as made; 2: an
-  // octave up and half as long). Returns none when nothing will play (Off, no such sound).
-  SoundVoice Play(SoundId sound, float volume = 1, float pitch = 1);
-  SoundVoice Play(std::string_view name, float volume = 1, float pitch = 1) { return Play(Find(name), volume, pitch); }
+  // octave up and half as long), `delaySeconds` of real time from now (a run of coins rings one
+  // after another). Returns none when nothing will play (Off, no such sound).
+  SoundVoice Play(SoundId sound, float volume = 1, float pitch = 1, float delaySeconds = 0);
+  SoundVoice Play(std::string_view name, float volume = 1, float pitch = 1, float delaySeconds = 0) {
+    return Play(Find(name), volume, pitch, delaySeconds);
+  }
   void Stop(SoundVoice voice);
   void StopAll();
 
@@ -106,7 +110,17 @@ class Audio : public WorldService {
   // `realDelta` adds realDelta × kAudioSampleRate samples, so at 1/60 s frame N (counting from 1)
   // starts at sample (N - 1) × 800.
   const std::vector<float>& recording() const { return _recording; }
-  // Writes recording() as a 16-bit WAV; false with one error logged when it cannot.
+  // One play while recording: which sound, in which frame, and where its samples begin.
+  struct RecordedPlay {
+    std::int64_t frame;       // World frame count when Play was called (1 = the first frame)
+    std::size_t firstSample;  // in recording()
+    std::string sound;
+    float volume, pitch;
+  };
+  // Every play since StartRecording, in order (a cue sheet of the recording).
+  const std::vector<RecordedPlay>& plays() const { return _plays; }
+  // Writes recording() as a 16-bit WAV, and its cue sheet as "<path>.cues.txt" (one line a play:
+  // frame, first sample, seconds, sound, volume, pitch); false with one error logged when it cannot.
   bool WriteRecording(const std::filesystem::path& path) const;
 
   // --- for tests and benchmarks ---
@@ -124,6 +138,7 @@ class Audio : public WorldService {
     std::uint32_t voiceId;
     const MixerSound* sound;
     float gain, pitch;
+    std::uint32_t delayFrames;
   };
   // A fixed ring of commands, one writer (the game thread) and one reader (the mixing thread).
   static constexpr std::uint32_t kRingSize = 512;
@@ -131,6 +146,7 @@ class Audio : public WorldService {
     MixerSound mix;
     std::shared_ptr<const std::vector<float>> samples;  // keeps mix.samples alive
     float volume = 1;
+    std::string name;
   };
   struct NameHash {
     using is_transparent = void;
@@ -151,7 +167,9 @@ class Audio : public WorldService {
   SdlAudioDevice _device;
   std::unique_ptr<SoundSlot[]> _sounds;
   int _soundCount = 0;
-  std::unordered_map<std::string, int, NameHash, std::equal_to<>> _byName;  // -1: known missing
+  // Missing names map to one of these, so each is reported at most once.
+  static constexpr int kMissingReported = -1, kMissingUnreported = -2;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> _byName;
 
   std::unique_ptr<Command[]> _ring;
   std::atomic<std::uint32_t> _ringHead{0};  // next to write (game thread)
@@ -167,6 +185,7 @@ class Audio : public WorldService {
   std::atomic<std::uint64_t> _mixedSamples{0};
 
   std::vector<float> _recording;
+  std::vector<RecordedPlay> _plays;
   double _recordedSeconds = 0;
 };
 

@@ -29,10 +29,10 @@ Mixer::Voice* Mixer::ChooseSlot(const MixerSound& sound) {
   return oldestSame ? oldestSame : oldest;
 }
 
-void Mixer::Start(const MixerSound& sound, std::uint32_t voiceId, float gain, float pitch) {
+void Mixer::Start(const MixerSound& sound, std::uint32_t voiceId, float gain, float pitch, std::uint32_t delayFrames) {
   if (!sound.samples || sound.length == 0 || voiceId == 0 || !(pitch > 0)) return;
   Voice* v = ChooseSlot(sound);
-  *v = Voice{&sound, voiceId, _nextOrder++, 0.0, std::max(0.0f, gain), std::clamp(pitch, 0.05f, 8.0f)};
+  *v = Voice{&sound, voiceId, _nextOrder++, 0.0, delayFrames, std::max(0.0f, gain), std::clamp(pitch, 0.05f, 8.0f)};
 }
 
 void Mixer::Stop(std::uint32_t voiceId) {
@@ -61,9 +61,12 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float busGainFrom, float 
   const double last = static_cast<double>(v.sound->length - 1);
   const double step = static_cast<double>(v.pitch) * pitchFactor;
   const float rampStep = (busGainTo - busGainFrom) / static_cast<float>(frames);
-  float busGain = busGainFrom;
+  // A delayed voice waits out its silence first (the ramp moves on meanwhile).
+  const int wait = static_cast<int>(std::min<std::uint32_t>(v.delay, static_cast<std::uint32_t>(frames)));
+  v.delay -= static_cast<std::uint32_t>(wait);
+  float busGain = busGainFrom + rampStep * static_cast<float>(wait);
   double pos = v.position;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = wait; i < frames; ++i) {
     if (pos >= last) {
       v.sound = nullptr;
       return;
@@ -83,6 +86,12 @@ void Mixer::Mix(float* out, int frames, const MixSettings& settings) {
   std::fill(out, out + std::max(frames, 0), 0.0f);
   if (frames <= 0) return;
   const float gameGainTo = settings.gamePaused ? 0.0f : 1.0f;
+  if (!_mixedBefore) {
+    // The first block starts where the settings are: a game started muted makes no blip.
+    _gameBusGain = gameGainTo;
+    _masterGain = std::max(0.0f, settings.masterGain);
+    _mixedBefore = true;
+  }
   const float gameGainFrom = _gameBusGain;
   const float pitch = std::clamp(settings.gamePitch, 0.05f, 8.0f);
   for (int i = 0; i < _maxVoices; ++i) {

@@ -40,8 +40,9 @@ class Mixer {
   explicit Mixer(int maxVoices = 16);
 
   // Starts `sound` with `voiceId` (the caller's handle, non-zero) at `gain` and `pitch` (1: as
-  // recorded; 0.5: an octave lower and twice as long).
-  void Start(const MixerSound& sound, std::uint32_t voiceId, float gain, float pitch);
+  // recorded; 0.5: an octave lower and twice as long), after `delayFrames` output samples of
+  // silence (counted only while its bus plays).
+  void Start(const MixerSound& sound, std::uint32_t voiceId, float gain, float pitch, std::uint32_t delayFrames = 0);
   // Ends the voice with this id, if it still plays.
   void Stop(std::uint32_t voiceId);
   void StopAll();
@@ -59,6 +60,7 @@ class Mixer {
     std::uint32_t id = 0;
     std::uint64_t order = 0;  // start order: smaller is older
     double position = 0;      // in samples of the sound
+    std::uint32_t delay = 0;  // output samples of silence before the sound begins
     float gain = 1, pitch = 1;
   };
 
@@ -71,6 +73,7 @@ class Mixer {
   std::uint64_t _nextOrder = 1;
   float _masterGain = 1;  // reached at the end of the last block
   float _gameBusGain = 1;
+  bool _mixedBefore = false;
 };
 
 }  // namespace game

@@ -26,7 +26,15 @@ void SoundCues::Resolve() {
 
 void SoundCues::Awake() { Resolve(); }
 
-void SoundCues::OnEnable() {
+void SoundCues::OnEnable() { _enablePending = true; }
+
+void SoundCues::OnDisable() { _enablePending = false; }
+
+// Played after the frame's updates rather than at once: a copy switched off again in the same
+// frame (a pool filling up) makes no sound.
+void SoundCues::LateUpdate() {
+  if (!_enablePending) return;
+  _enablePending = false;
   Resolve();
   if (_audio && _onEnableId) _audio->Play(_onEnableId, volume);
 }
@@ -37,19 +45,24 @@ bool SoundCues::HasCue(std::string_view cue) const {
   return false;
 }
 
-SoundVoice SoundCues::Play(std::string_view cue, float volumeScale, float pitchScale) {
+SoundVoice SoundCues::Play(std::string_view cue, float volumeScale, float pitchScale, float delaySeconds) {
   Resolve();
   if (!_audio) return {};
   for (std::size_t i = 0; i < cues.size() && i < _ids.size(); ++i)
     if (cues[i].name == cue)
-      return _audio->Play(_ids[i], cues[i].volume * volume * volumeScale, cues[i].pitch * pitchScale);
+      return _audio->Play(_ids[i], cues[i].volume * volume * volumeScale, cues[i].pitch * pitchScale, delaySeconds);
   return {};
 }
 
-SoundVoice SoundCues::Play(const GameObject& object, std::string_view cue, float volumeScale, float pitchScale) {
+SoundVoice SoundCues::Play(const GameObject& object, std::string_view cue, float volumeScale, float pitchScale,
+                           float delaySeconds) {
   for (const GameObject* o = &object; o; o = o->parent())
-    if (auto* c = o->GetComponent<SoundCues>(); c && c->HasCue(cue)) return c->Play(cue, volumeScale, pitchScale);
-  return {};
+    if (auto* c = o->GetComponent<SoundCues>(); c && c->HasCue(cue))
+      return c->Play(cue, volumeScale, pitchScale, delaySeconds);
+  World* w = object.world();
+  if (!w) return {};
+  Audio& audio = w->GetService<Audio>();
+  return audio.Play(audio.Find(cue, false), volumeScale, pitchScale, delaySeconds);
 }
 
 }  // namespace game

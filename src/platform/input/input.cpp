@@ -40,6 +40,8 @@ void Input::BeginFrame() {
         break;
     }
   }
+  // Swapped, not copied: both buffers keep their capacity, so steady frames allocate nothing.
+  _frameEvents.swap(_pending);
   _pending.clear();
 }
 

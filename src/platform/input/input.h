@@ -31,6 +31,9 @@ class Input {
   // Releases everything (focus lost): the pointer goes up and keys are let go next frame.
   void ReleaseAll();
 
+  // The raw events applied by this frame's BeginFrame, in order (recorders read them).
+  const std::vector<InputEvent>& frameEvents() const { return _frameEvents; }
+
   bool GetPointerHeld() const { return _held; }
   bool GetPointerDown() const { return _down; }
   bool GetPointerUp() const { return _up; }
@@ -48,6 +51,7 @@ class Input {
  private:
   static std::size_t Index(char key) { return static_cast<unsigned char>(key) & 127u; }
   std::vector<InputEvent> _pending;
+  std::vector<InputEvent> _frameEvents;
   bool _held = false, _down = false, _up = false, _focusLost = false;
   Vec2 _position{0, 0};
   std::array<bool, 128> _keyHeld{}, _keyDown{}, _keyUp{};

@@ -503,6 +503,14 @@ std::size_t PrefStore::KeyCount() const {
       std::count_if(_values.begin(), _values.end(), [](const auto& kv) { return kv.second.present; }));
 }
 
+std::vector<PrefStore::Value> PrefStore::Snapshot() const {
+  std::vector<Value> out;
+  for (const auto& [key, entry] : _values)
+    if (entry.present) out.push_back(Value{key, entry.isInt, entry.number, entry.text});
+  std::sort(out.begin(), out.end(), [](const Value& a, const Value& b) { return a.key < b.key; });
+  return out;
+}
+
 PrefStore::Entry& PrefStore::Touch(std::string_view key) {
   auto it = _values.find(key);
   if (it == _values.end()) it = _values.emplace(std::string(key), Entry{}).first;

@@ -107,6 +107,15 @@ class PrefStore {
   void DeleteKey(std::string_view key);
   // Number of keys held.
   std::size_t KeyCount() const;
+  // One stored value, as Snapshot lists it.
+  struct Value {
+    std::string key;
+    bool isInt = false;
+    int number = 0;
+    std::string text;
+  };
+  // Every key held with its value, sorted by key (replays record the store's start state).
+  std::vector<Value> Snapshot() const;
 
   // --- analytics queue ---
   // Appends an event stamped `timeMs`; returns its id. Committed with the frame's writes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/sound_cues.h"
 #include "platform/core/log.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/game_object.h"
@@ -173,7 +174,11 @@ void UiSystem::RoutePointer() {
     if (!b) return;
     b->pressed = false;
     const UiRect* r = b->gameObject().GetComponent<UiRect>();
-    if (b->interactable && b->isActiveAndEnabled() && r && r->Contains(pixel)) b->Click();
+    if (b->interactable && b->isActiveAndEnabled() && r && r->Contains(pixel)) {
+      // A real press clicks audibly (a UiClick cue on the button or a parent, else sound:UiClick).
+      SoundCues::Play(b->gameObject(), "UiClick");
+      b->Click();
+    }
   }
 }
 

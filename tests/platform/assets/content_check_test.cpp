@@ -13,6 +13,7 @@
 #include "platform/assets/content.h"
 #include "platform/core/log.h"
 #include "platform/core/project_settings.h"
+#include "platform/prefs/prefs.h"
 #include "platform/prefs/temp_folder.h"
 #include "platform/scene/world.h"
 
@@ -99,6 +100,9 @@ TEST(ContentCheck, TheShippedScenesRunWithoutAnError) {
     SCOPED_TRACE(scene);
     LogCapture log(true);
     {
+      // A fresh store each: one scene's saves must not become the next one's stored records.
+      auto store = PrefStore::OpenInMemory();
+      PrefsInstallScope installed(*store);
       World world;
       ASSERT_TRUE(LoadScene(world, scene));
       for (int frame = 0; frame < 120; ++frame) world.Step(1.0f / 60.0f);

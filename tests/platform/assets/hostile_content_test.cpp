@@ -169,6 +169,27 @@ TEST_F(HostileContentTest, AChainOfTemplatesTooLongIsCutWithOneError) {
   EXPECT_NE(assets.FindTemplate("Good"), nullptr);
 }
 
+TEST_F(HostileContentTest, TemplatesPlacingTemplatesCannotGrowWithoutBound) {
+  // P0 is 10 objects; each Pn places P(n-1) ten times: Pn copies 10^(n+1) objects.
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"templates/P0.json", "{\"children\": [" + std::string("{},{},{},{},{},{},{},{},{}") + "]}"}};
+  for (int n = 1; n <= 6; ++n) {
+    std::string children;
+    for (int i = 0; i < 10; ++i)
+      children += (i ? ", " : "") + std::string("{\"template\": \"P") + std::to_string(n - 1) + "\"}";
+    files.push_back({"templates/P" + std::to_string(n) + ".json", "{\"children\": [" + children + "]}"});
+  }
+  WriteContent(folder / "power", files);
+  EXPECT_FALSE(assets.LoadAll(folder / "power"));
+  EXPECT_NE(assets.FindTemplate("P3"), nullptr) << "10,000 objects are fine";
+  EXPECT_EQ(assets.FindTemplate("P4"), nullptr);
+  ASSERT_FALSE(assets.errors().empty());
+  EXPECT_EQ(assets.errors().all()[0].Line(),
+            "templates/P4.json#/children/9: expected at most 100000 objects copied from templates in one file; this "
+            "instance is left out");
+  EXPECT_NE(assets.FindTemplate("Good"), nullptr);
+}
+
 TEST(HostileJsonText, ClipFilesAndAnalyticsRowsAreReadWithinTheLimits) {
   TempFolder folder;
   const std::string deep = Nested("[", "]", 100000);

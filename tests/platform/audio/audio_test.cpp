@@ -12,9 +12,10 @@
 #include <thread>
 
 #include "platform/audio/audio_test_support.h"
+#include "platform/audio/audio_types.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/audio/wav_file.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace game::test {
@@ -52,6 +53,19 @@ TEST_F(AudioTest, ARecordingHoldsEachSoundFromTheFrameThatPlayedIt) {
       EXPECT_EQ(Rms(FrameSamples(f)), 0.0);
   }
   EXPECT_GT(std::abs(audio.recording()[4 * kFrameSamples + 40]), 0.0f) << "from the frame's first samples";
+}
+
+TEST_F(AudioTest, ADelayedPlayStartsThatMuchLater) {
+  audio.StartRecording();
+  const SoundId beep = audio.Add(Tone("Beep", 1000, 1.0f / 60));  // one frame
+  audio.Play(beep, 1, 1, 2.0f / 60);                              // during frame 1, two frames late
+  tw.Step(5);
+  for (int f = 1; f <= 5; ++f) {
+    if (f == 3)
+      EXPECT_GT(Rms(FrameSamples(f)), 0.5) << "frame " << f;
+    else
+      EXPECT_EQ(Rms(FrameSamples(f)), 0.0) << "frame " << f;
+  }
 }
 
 TEST_F(AudioTest, SlowedTimeLowersGameSoundsAndLeavesUiSounds) {
@@ -182,6 +196,7 @@ TEST_F(AudioTest, TheRecordingWritesAsA16BitWav) {
 }
 
 TEST_F(AudioTest, SoundCuesPlayWhatTheTemplateNames) {
+  RegisterAudioTypes();  // the sound kind on the game's registry
   audio.StartRecording();
   Assets& assets = Assets::Get();
   assets.Add("sound", "CueSplash", std::make_unique<Sound>(Tone("CueSplash", 1000, 0.05f)));
@@ -207,6 +222,31 @@ TEST_F(AudioTest, SoundCuesPlayWhatTheTemplateNames) {
   splash.SetActive(true);
   tw.Step();
   EXPECT_GT(Rms(FrameSamples(frame())), 0.5);
+}
+
+TEST_F(AudioTest, ACopySwitchedOffInItsFirstFrameStaysSilent) {
+  audio.StartRecording();
+  Assets& assets = Assets::Get();
+  assets.Add("sound", "CueSpare", std::make_unique<Sound>(Tone("CueSpare", 1000, 0.05f)));
+  GameObject& spare = tw.world.CreateGameObject("Spare");
+  spare.AddComponent<SoundCues>().onEnable = AssetRef<Sound>(assets.Find<Sound>("sound", "CueSpare"), "CueSpare");
+  spare.SetActive(false);  // as a pool does with each copy it makes
+  tw.Step(3);
+  EXPECT_EQ(Rms(audio.recording()), 0.0);
+}
+
+TEST_F(AudioTest, ACueNoObjectNamesPlaysTheSoundOfItsOwnName) {
+  audio.StartRecording();
+  audio.Add(Tone("Fanfare", 1000, 0.05f));
+  GameObject& screen = tw.world.CreateGameObject("WinScreen");
+  EXPECT_TRUE(SoundCues::Play(screen, "Fanfare"));
+  EXPECT_FALSE(SoundCues::Play(screen, "Jingle"));
+  EXPECT_FALSE(SoundCues::Play(screen, "Jingle"));
+  tw.Step();
+  EXPECT_GT(Rms(FrameSamples(1)), 0.5);
+  EXPECT_EQ(tw.log.Count(LogLevel::Error), 0) << "a cue without a sound is no fault";
+  EXPECT_FALSE(audio.Find("Jingle")) << "asked for by name, a missing sound is";
+  EXPECT_EQ(tw.log.Count(LogLevel::Error, "Audio: no sound named \"Jingle\""), 1);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Scripted input reaching the game: Escape by name, a lost focus as a one-frame edge, and the line
 // named for a bad key.
 
-#include "platform/input/scripted_input.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/input/scripted_input.h"
 
 namespace game {
 namespace {

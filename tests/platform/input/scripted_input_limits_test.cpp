@@ -1,11 +1,11 @@
 // Scripts are text anyone can write: frame numbers at the end of a long are refused, and a long
 // script in any order is put in frame order once.
 
-#include "platform/input/scripted_input.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/input/scripted_input.h"
 
 namespace game {
 namespace {

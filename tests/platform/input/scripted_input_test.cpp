@@ -129,8 +129,8 @@ TEST(ScriptedInput, LoadNamesTheFileInItsErrors) {
   EXPECT_EQ(error, "cannot open " + (dir / "none.txt").string());
   test::WriteFile(dir / "bad.txt", "1 down 0 0\n2 jump\n");
   EXPECT_FALSE(ScriptedInput::Load((dir / "bad.txt").string(), &error));
-  EXPECT_EQ(error,
-            (dir / "bad.txt").string() + ": line 2: unknown event \"jump\" (down, move, up, keydown, keyup, key, blur)");
+  EXPECT_EQ(error, (dir / "bad.txt").string() +
+                       ": line 2: unknown event \"jump\" (down, move, up, keydown, keyup, key, blur)");
 }
 
 // The sample script the README's --input example runs stays a valid script.

@@ -118,7 +118,8 @@ TEST_F(SdlInputTest, AFingerWaitsWhileTheMouseButtonIsHeld) {
   ExpectPointer(true, true, false, {20, 20});
 }
 
-TEST_F(SdlInputTest, KeysAreLowerCaseCharactersWithoutRepeatsAndEscapeIsTheGames) {
+// Escape and the phone's back button reach the game as Escape (27): the game decides what they do.
+TEST_F(SdlInputTest, KeysAreLowerCaseCharactersWithoutRepeatsAndTheBackButtonIsEscape) {
   EXPECT_EQ(Frame({Key(SDL_KEYDOWN, SDLK_k)}), SdlInput::AppEvent::None);
   EXPECT_TRUE(input.GetKeyDown('k'));
   EXPECT_TRUE(input.GetKey('k'));
@@ -128,7 +129,6 @@ TEST_F(SdlInputTest, KeysAreLowerCaseCharactersWithoutRepeatsAndEscapeIsTheGames
   Frame({Key(SDL_KEYUP, SDLK_k), Key(SDL_KEYDOWN, SDLK_LEFT)});  // beyond ASCII: dropped
   EXPECT_TRUE(input.GetKeyUp('k'));
   EXPECT_FALSE(input.GetKey('k'));
-  // Escape and the phone's back button open the game's pause panel; they no longer quit the app.
   EXPECT_EQ(Frame({Key(SDL_KEYDOWN, SDLK_ESCAPE)}), SdlInput::AppEvent::None);
   EXPECT_TRUE(input.GetKeyDown(27));
   Frame({Key(SDL_KEYUP, SDLK_ESCAPE)});
@@ -154,6 +154,7 @@ TEST_F(SdlInputTest, LosingAttentionLetsGoOfEverythingHeld) {
     Frame({Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), Key(SDL_KEYDOWN, SDLK_v)});
     ASSERT_TRUE(input.GetPointerHeld());
     EXPECT_EQ(Frame({c.event}), SdlInput::AppEvent::Pause);
+    EXPECT_TRUE(input.GetFocusLost()) << "the game hears of it as an input edge";
     ExpectPointer(false, false, true, {100, 50});
     EXPECT_TRUE(input.GetKeyUp('v'));
     Frame({Finger(SDL_FINGERUP, 3, 0.5f, 0.5f)});

@@ -70,6 +70,19 @@ TEST(Textures, LoadOnFirstUseAndReportABadFileOnce) {
   }
 }
 
+// The app hands the renderer its texture folder; a renderer given none says so for the texture asked
+// for, once, and draws the plain colour.
+TEST(Textures, ARendererGivenNoFolderSaysSoOnce) {
+  LogCapture log;
+  test::TestWorld t;
+  Renderer& r = t.world.GetService<Renderer>();
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(r.UseTexture("ui_atlas.png", "sprite", "Panel"), 0u);
+  EXPECT_EQ(log.Count(LogLevel::Error,
+                      "Texture ui_atlas.png of sprite \"Panel\": no texture folder was given to the renderer; drawing "
+                      "its plain colour"),
+            1);
+}
+
 // A material that names a texture resolves it while the camera's pass is built, headless too.
 TEST(Textures, MaterialsResolveTheirTextureWhenDrawn) {
   const test::TempFolder root;

@@ -196,6 +196,11 @@ TEST(SceneQueries, TagsCompareByNameOrById) {
   EXPECT_TRUE(t.world.Instantiate(o).CompareTag(enemy)) << "a copy keeps the tag";
 }
 
+// A size no other test's component has, so its blocks come from a slab of their own.
+class Probe : public Behaviour {
+ public:
+  char payload[1000 - sizeof(Behaviour)] = {};
+};
 class alignas(64) WideComponent : public Behaviour {
  public:
   float lanes[16] = {};
@@ -207,17 +212,17 @@ TEST(SceneMemory, ComponentsOfAClassArePackedAndReused) {
   const std::size_t liveBefore = detail::ComponentMemory::liveBlocks();
   {
     TestWorld t;
-    std::vector<Animal*> animals;
-    for (int i = 0; i < 64; ++i) animals.push_back(&t.world.CreateGameObject("A").AddComponent<Animal>());
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 32; ++i) probes.push_back(&t.world.CreateGameObject("A").AddComponent<Probe>());
     int adjacent = 0;
-    for (std::size_t i = 1; i < animals.size(); ++i)
-      adjacent += reinterpret_cast<char*>(animals[i]) - reinterpret_cast<char*>(animals[i - 1]) ==
-                  static_cast<std::ptrdiff_t>((sizeof(Animal) + 15) / 16 * 16);
-    EXPECT_GE(adjacent, 60) << "one slab holds them in creation order";
-    Animal* gone = animals[10];
-    t.world.Destroy(animals[10]->gameObject());
+    for (std::size_t i = 1; i < probes.size(); ++i)
+      adjacent += reinterpret_cast<char*>(probes[i]) - reinterpret_cast<char*>(probes[i - 1]) ==
+                  static_cast<std::ptrdiff_t>((sizeof(Probe) + 15) / 16 * 16);
+    EXPECT_GE(adjacent, 29) << "slabs hold them in creation order";
+    Probe* gone = probes[10];
+    t.world.Destroy(probes[10]->gameObject());
     t.Step();
-    EXPECT_EQ(&t.world.CreateGameObject("B").AddComponent<Animal>(), gone) << "the freed block is used again";
+    EXPECT_EQ(&t.world.CreateGameObject("B").AddComponent<Probe>(), gone) << "the freed block is used again";
     WideComponent& wide = t.world.CreateGameObject("W").AddComponent<WideComponent>();
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide) % 64, 0u);
     EXPECT_EQ(t.world.CreateGameObject("W2").GetComponent<WideComponent>(), nullptr);

@@ -1,0 +1,468 @@
+#include "bot/autoplay_bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <queue>
+
+#include "combat/ability_attack_melee.h"
+#include "combat/ability_health.h"
+#include "combat/bullet.h"
+#include "combat/character.h"
+#include "combat/moving_obstacle.h"
+#include "combat/obstacle.h"
+#include "level/escape_level.h"
+#include "level/level.h"
+#include "level/level_manager.h"
+#include "level/lose_ui.h"
+#include "level/main_ui.h"
+#include "level/victory_ui.h"
+#include "platform/core/layer_set.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/scene/world.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/ui_widgets.h"
+#include "teleport/money.h"
+#include "teleport/teleport_ability.h"
+
+namespace game {
+namespace {
+
+// How the bot reads the screen and times its finger.
+constexpr float kCell = 0.35f;          // landing grid spacing, world units
+constexpr float kHopMargin = 0.88f;     // share of the teleport range a hop may use
+constexpr float kWallClearance = 0.6f;  // the marker's half size plus a margin
+constexpr float kObstacleClearance = 0.8f;
+constexpr float kFloorInset = 0.35f;  // keeps landings off the floor's edges
+constexpr float kEnemyBody = 0.9f;    // no landing this close to an enemy
+constexpr int kHoldFrames = 4;        // held frames before the release: the marker settles
+constexpr int kSettleFrames = 3;      // frames after a release before the landing is checked
+constexpr int kStartFrames = 30;      // a player looks before the first touch
+constexpr int kCoinTries = 3;         // hops at one coin before the bot leaves it
+
+struct Box2 {
+  float minX, minZ, maxX, maxZ;
+  bool Contains(float x, float z, float grow = 0) const {
+    return x >= minX - grow && x <= maxX + grow && z >= minZ - grow && z <= maxZ + grow;
+  }
+};
+
+float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Distance in the floor plane from `p` to the line through `origin` along `dir` (only ahead of it).
+float LateralAhead(Vec3 origin, Vec3 dir, Vec3 p, float& along) {
+  Vec3 d{dir.x, 0, dir.z};
+  const float len = std::hypot(d.x, d.z);
+  if (len < 1e-5f) {
+    along = 0;
+    return Flat(origin, p);
+  }
+  d = d / len;
+  const Vec3 rel{p.x - origin.x, 0, p.z - origin.z};
+  along = rel.x * d.x + rel.z * d.z;
+  return std::fabs(rel.x * d.z - rel.z * d.x);
+}
+
+Box2 BoundsOf(const Collider& c) {
+  Vec3 mn, mx;
+  c.GetBounds(mn, mx);
+  return {mn.x, mn.z, mx.x, mx.z};
+}
+
+}  // namespace
+
+// The level as a player sees it on the screen.
+struct AutoplayBot::View {
+  bool playing = false;
+  Vec3 player{0, 0, 0};
+  float hopRange = 2;
+  float reach = 1.5f;  // the sword's reach
+  Vec3 tpOffset{0, 0, 0};
+  float floorY = 0;
+  std::vector<Box2> floors, blocked;
+  struct Enemy {
+    Vec3 position;
+    float reach;
+  };
+  std::vector<Enemy> enemies;
+  std::vector<Vec3> coins;
+  struct Ball {
+    Vec3 position, direction;
+  };
+  std::vector<Ball> balls;
+  std::optional<Vec3> exit;
+};
+
+namespace {
+
+void CollectScene(GameObject& o, AutoplayBot::View& view, LayerSet floorLayer, LayerSet moneyLayer) {
+  if (!o.activeInHierarchy()) return;
+  const bool wall = o.CompareTag("Wall");
+  const bool obstacle = o.GetComponent<Obstacle>() != nullptr || o.GetComponent<MovingObstacle>() != nullptr;
+  if (Collider* c = o.GetComponent<Collider>(); c && c->enabled() && c->registered()) {
+    if (floorLayer.Contains(o.layer())) {
+      view.floors.push_back(BoundsOf(*c));
+      Vec3 mn, mx;
+      c->GetBounds(mn, mx);
+      view.floorY = std::max(view.floorY, mx.y);
+    }
+    if (wall) {
+      Box2 b = BoundsOf(*c);
+      view.blocked.push_back(
+          {b.minX - kWallClearance, b.minZ - kWallClearance, b.maxX + kWallClearance, b.maxZ + kWallClearance});
+    }
+  }
+  if (obstacle) {
+    for (Collider* c : o.GetComponentsInChildren<Collider>(false)) {
+      Box2 b = BoundsOf(*c);
+      view.blocked.push_back({b.minX - kObstacleClearance, b.minZ - kObstacleClearance, b.maxX + kObstacleClearance,
+                              b.maxZ + kObstacleClearance});
+    }
+    if (MovingObstacle* m = o.GetComponent<MovingObstacle>()) {
+      // A moving obstacle sweeps the whole line between its end points: never land on it.
+      for (float t = 0; t <= 1.0001f; t += 0.1f) {
+        const Vec3 p = m->_targetStart + (m->_targetFinish - m->_targetStart) * t;
+        view.blocked.push_back({p.x - 1.0f, p.z - 1.0f, p.x + 1.0f, p.z + 1.0f});
+      }
+    }
+  }
+  if (o.GetComponent<Money>() && moneyLayer.Contains(o.layer())) view.coins.push_back(o.transform().position());
+  if (o.GetComponent<Bullet>()) view.balls.push_back({o.transform().position(), o.transform().forward()});
+  for (std::size_t i = 0; i < o.childCount(); ++i) CollectScene(o.child(i), view, floorLayer, moneyLayer);
+}
+
+AutoplayBot::View ReadView(World& world) {
+  AutoplayBot::View view;
+  LevelManager* lm = LevelManager::Instance.get();
+  if (!lm || !lm->Player || !lm->_levelHandler) return view;
+  Character& player = *lm->Player;
+  TeleportAbility* tp = player.GetAbility<TeleportAbility>();
+  if (!tp || tp->Pause) return view;
+  view.playing = true;
+  view.player = player.transform().position();
+  view.hopRange = tp->RadiusRange * kHopMargin;
+  view.tpOffset = tp->TpOffest;
+  if (AbilityAttackMelee* melee = player.GetAbility<AbilityAttackMelee>()) view.reach = melee->_range;
+  view.floorY = -std::numeric_limits<float>::infinity();
+  const LayerSet floorLayer = LayerSet::Of({"Floor"}), moneyLayer = LayerSet::Of({"Money"});
+  for (std::size_t i = 0; i < world.rootCount(); ++i) CollectScene(world.root(i), view, floorLayer, moneyLayer);
+  if (!std::isfinite(view.floorY)) view.floorY = view.player.y;
+  Level& level = *lm->_levelHandler;
+  if (level.EnemyParent)
+    for (int i = 0; i < level.EnemyParent->childCount(); ++i) {
+      GameObject& e = level.EnemyParent->GetChild(i).gameObject();
+      Character* c = e.GetComponent<Character>();
+      if (!e.activeInHierarchy() || !c) continue;
+      AbilityHealth* health = c->GetAbility<AbilityHealth>();
+      if (health && health->HP() <= 0) continue;
+      AbilityAttackMelee* sword = c->GetAbility<AbilityAttackMelee>();
+      view.enemies.push_back({e.transform().position(), sword ? std::min(sword->_range, 4.0f) : 0.0f});
+    }
+  if (level.Escape && level.Escape->gameObject().activeInHierarchy()) view.exit = level.Escape->transform().position();
+  return view;
+}
+
+}  // namespace
+
+// Landing points and the cheapest chain of hops to a goal, over a grid of the floor.
+class HopPlanner {
+ public:
+  HopPlanner(const AutoplayBot::View& view, const std::vector<Vec3>& bad) : _view(view) {
+    Box2 all{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const Box2& f : view.floors)
+      all = {std::min(all.minX, f.minX), std::min(all.minZ, f.minZ), std::max(all.maxX, f.maxX),
+             std::max(all.maxZ, f.maxZ)};
+    if (view.floors.empty()) return;
+    for (float x = all.minX + kFloorInset; x <= all.maxX - kFloorInset; x += kCell)
+      for (float z = all.minZ + kFloorInset; z <= all.maxZ - kFloorInset; z += kCell) {
+        const Vec3 p{x, view.floorY, z};
+        if (Landable(p, bad)) _cells.push_back(p);
+      }
+  }
+
+  bool Landable(Vec3 p, const std::vector<Vec3>& bad) const {
+    bool onFloor = false;
+    for (const Box2& f : _view.floors)
+      if (f.Contains(p.x, p.z, -kFloorInset)) onFloor = true;
+    if (!onFloor) return false;
+    for (const Box2& b : _view.blocked)
+      if (b.Contains(p.x, p.z)) return false;
+    for (const auto& e : _view.enemies)
+      if (Flat(e.position, p) < kEnemyBody) return false;
+    for (const Vec3& b : bad)
+      if (Flat(b, p) < 0.3f) return false;
+    return true;
+  }
+
+  // Danger of standing at `p`: inside the reach of enemies other than the one being fought.
+  float Danger(Vec3 p, const Vec3* fighting) const {
+    float d = 0;
+    for (const auto& e : _view.enemies)
+      if ((!fighting || Flat(e.position, *fighting) > 0.01f) && Flat(e.position, p) < e.reach + 0.3f) d += 2.5f;
+    return d;
+  }
+
+  // The first hop of the cheapest chain from the character to a cell that `goal` accepts; none when
+  // no chain exists or the character already stands at a goal.
+  template <class Goal>
+  std::optional<Vec3> FirstHop(Goal goal, const Vec3* fighting) const {
+    const std::size_t n = _cells.size();
+    if (n == 0) return std::nullopt;
+    std::vector<float> cost(n, std::numeric_limits<float>::infinity());
+    std::vector<int> previous(n, -1);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    const float hop = _view.hopRange;
+    for (std::size_t i = 0; i < n; ++i)
+      if (const float d = Flat(_view.player, _cells[i]); d <= hop) {
+        cost[i] = 1 + 0.05f * d + Danger(_cells[i], fighting);
+        open.push({cost[i], static_cast<int>(i)});
+      }
+    while (!open.empty()) {
+      const auto [c, u] = open.top();
+      open.pop();
+      if (c > cost[static_cast<std::size_t>(u)]) continue;
+      if (goal(_cells[static_cast<std::size_t>(u)])) {
+        int first = u;
+        while (previous[static_cast<std::size_t>(first)] >= 0) first = previous[static_cast<std::size_t>(first)];
+        return _cells[static_cast<std::size_t>(first)];
+      }
+      for (std::size_t v = 0; v < n; ++v) {
+        const float d = Flat(_cells[static_cast<std::size_t>(u)], _cells[v]);
+        if (d > hop) continue;
+        const float next = c + 1 + 0.05f * d + Danger(_cells[v], fighting);
+        if (next < cost[v]) {
+          cost[v] = next;
+          previous[v] = u;
+          open.push({next, static_cast<int>(v)});
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  const std::vector<Vec3>& cells() const { return _cells; }
+
+ private:
+  const AutoplayBot::View& _view;
+  std::vector<Vec3> _cells;
+};
+
+AutoplayBot::Outcome AutoplayBot::ReadOutcome(World& world) {
+  (void)world;
+  LevelManager* lm = LevelManager::Instance.get();
+  if (!lm || !lm->mainUi) return Outcome::Playing;
+  if (lm->mainUi->WinUi && lm->mainUi->WinUi->gameObject().activeInHierarchy()) return Outcome::Won;
+  if (lm->mainUi->LoseUi && lm->mainUi->LoseUi->gameObject().activeInHierarchy()) return Outcome::Lost;
+  return Outcome::Playing;
+}
+
+void AutoplayBot::BeforeStep(World& world, long frame, float& deltaSeconds) {
+  (void)deltaSeconds;
+  if (frame <= kStartFrames) return;
+  const Outcome outcome = ReadOutcome(world);
+  if (outcome != Outcome::Playing) {
+    if (_hop && !_hop->released) {
+      // The level ended under the finger: lift it where it is.
+      world.input.Queue({InputEventKind::PointerUp, world.input.pointerPosition(), 0});
+      _hop.reset();
+    }
+    if (_mode == Mode::KeepPlaying) PressButtonOf(world, outcome);
+    _lastOutcome = outcome;
+    return;
+  }
+  if (_lastOutcome != Outcome::Playing) {
+    // A new level: what failed on the last one says nothing about this one.
+    _badTargets.clear();
+    _coinTries.clear();
+    _failedHops = 0;
+    _waitFrames = kStartFrames;
+    _lastOutcome = Outcome::Playing;
+  }
+  const View view = ReadView(world);
+  if (!view.playing) return;
+  if (_hop) {
+    Perform(world, view);
+    return;
+  }
+  Think(world, view);
+}
+
+// BOT_TRACE=1 in the environment prints each decision (for whoever tunes the bot or a level).
+bool Tracing() {
+  static const bool on = std::getenv("BOT_TRACE") != nullptr;
+  return on;
+}
+
+void AutoplayBot::Think(World& world, const View& view) {
+  if (Tracing())
+    std::fprintf(stderr, "bot t=%.2f at (%.2f, %.2f) enemies=%zu coins=%zu balls=%zu exit=%d\n", world.time.time,
+                 view.player.x, view.player.z, view.enemies.size(), view.coins.size(), view.balls.size(),
+                 view.exit.has_value());
+  if (std::optional<Vec3> dodge = DodgeHop(view)) {
+    _hop = Hop{*dodge, 0, false, 0, view.player};
+    return;
+  }
+  if (_waitFrames > 0) {
+    --_waitFrames;
+    return;
+  }
+  if (std::optional<Vec3> next = ChooseHop(view)) {
+    if (Tracing()) std::fprintf(stderr, "bot   hop to (%.2f, %.2f)\n", next->x, next->z);
+    _hop = Hop{*next, 0, false, 0, view.player};
+    return;
+  }
+  _waitFrames = 6;  // nothing to do from here: the sword is working, or there is no way yet
+}
+
+std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) {
+  HopPlanner planner(view, _badTargets);
+  if (!view.enemies.empty()) {
+    const View::Enemy* target = &view.enemies[0];
+    for (const auto& e : view.enemies)
+      if (Flat(e.position, view.player) < Flat(target->position, view.player)) target = &e;
+    const float strike = std::max(1.0f, view.reach * 0.7f);
+    if (Flat(view.player, target->position) <= strike) return std::nullopt;  // in reach: let the sword work
+    return planner.FirstHop([&](Vec3 p) { return Flat(p, target->position) <= strike; }, &target->position);
+  }
+  if (view.balls.empty()) {
+    // Safe: the last enemy is down. A coin is banked by a path that crosses it, so the hop is
+    // chosen to pass over the nearest coin not yet given up on; a coin that stays after a few
+    // tries (out of reach, or on no path) is left.
+    const Vec3* coin = nullptr;
+    for (const Vec3& c : view.coins)
+      if (CoinTries(c) < kCoinTries && (!coin || Flat(c, view.player) < Flat(*coin, view.player))) coin = &c;
+    if (coin) {
+      ++_coinTries.emplace_back(*coin, 0).second;
+      if (auto hop = CoinHop(view, planner, *coin)) return hop;
+    }
+  }
+  if (view.exit) {
+    const Vec3 spot{view.exit->x, view.floorY, view.exit->z};
+    if (Flat(spot, view.player) <= view.hopRange) return spot;
+    return planner.FirstHop([&](Vec3 p) { return Flat(p, spot) <= view.hopRange * 0.9f; }, nullptr);
+  }
+  return std::nullopt;
+}
+
+int AutoplayBot::CoinTries(Vec3 coin) const {
+  int tries = 0;
+  for (const auto& [c, n] : _coinTries)
+    if (Flat(c, coin) < 0.05f) tries += n;
+  return tries;
+}
+
+// A landing whose path from the character passes over `coin` (the path's sweep is half a unit
+// wide), the shortest such; else the first hop toward the coin.
+std::optional<Vec3> AutoplayBot::CoinHop(const View& view, const HopPlanner& planner, Vec3 coin) const {
+  std::optional<Vec3> best;
+  float bestLength = std::numeric_limits<float>::infinity();
+  for (const Vec3& c : planner.cells()) {
+    const float d = Flat(c, view.player);
+    if (d > view.hopRange || d < 0.5f || d >= bestLength) continue;
+    float along = 0;
+    const float lateral = LateralAhead(view.player, c - view.player, coin, along);
+    if (along < 0 || along > d || lateral > 0.3f) continue;
+    best = c;
+    bestLength = d;
+  }
+  if (best) return best;
+  return planner.FirstHop([&](Vec3 p) { return Flat(p, coin) <= view.hopRange * 0.6f; }, nullptr);
+}
+
+std::optional<Vec3> AutoplayBot::DodgeHop(const View& view) const {
+  const View::Ball* threat = nullptr;
+  for (const auto& b : view.balls) {
+    float along = 0;
+    const float lateral = LateralAhead(b.position, b.direction, view.player, along);
+    if (along > 0 && along < 3.5f && lateral < 0.9f) threat = &b;
+  }
+  if (!threat) return std::nullopt;
+  HopPlanner planner(view, _badTargets);
+  std::optional<Vec3> best;
+  float bestScore = std::numeric_limits<float>::infinity();
+  for (const Vec3& c : planner.cells()) {
+    const float d = Flat(c, view.player);
+    if (d > view.hopRange || d < 0.8f) continue;
+    float along = 0;
+    if (LateralAhead(threat->position, threat->direction, c, along) < 1.6f) continue;
+    // Prefer staying close to where the fight is.
+    float score = planner.Danger(c, nullptr);
+    for (const auto& e : view.enemies) score = std::min(score, score + Flat(c, e.position) * 0.1f);
+    if (score < bestScore) {
+      bestScore = score;
+      best = c;
+    }
+  }
+  return best;
+}
+
+void AutoplayBot::Perform(World& world, const View& view) {
+  Hop& hop = *_hop;
+  Camera* camera = Camera::main(world);
+  if (!camera) {
+    _hop.reset();
+    return;
+  }
+  if (!hop.released) {
+    const Vec3 aim = hop.target - view.tpOffset;
+    const Vec3 screen = camera->WorldToScreenPoint(aim);
+    const Vec2 size = camera->pixelSize();
+    if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y) {
+      // Off the screen: no finger can point there.
+      if (hop.heldFrames > 0) world.input.Queue({InputEventKind::PointerUp, world.input.pointerPosition(), 0});
+      _badTargets.push_back(hop.target);
+      _hop.reset();
+      return;
+    }
+    const Vec2 pixel{screen.x, screen.y};
+    if (hop.heldFrames == 0)
+      world.input.Queue({InputEventKind::PointerDown, pixel, 0});
+    else if (hop.heldFrames < kHoldFrames)
+      world.input.Queue({InputEventKind::PointerMove, pixel, 0});
+    else {
+      world.input.Queue({InputEventKind::PointerUp, pixel, 0});
+      hop.released = true;
+    }
+    ++hop.heldFrames;
+    return;
+  }
+  if (++hop.framesSinceRelease < kSettleFrames) return;
+  if (Flat(view.player, hop.target) < 0.5f) {
+    ++_teleports;
+    _failedHops = 0;
+    _waitFrames = 10;
+  } else {
+    if (Tracing())
+      std::fprintf(stderr, "bot   hop to (%.2f, %.2f) failed: still at (%.2f, %.2f)\n", hop.target.x, hop.target.z,
+                   view.player.x, view.player.z);
+    _badTargets.push_back(hop.target);
+    ++_failedHops;
+  }
+  _hop.reset();
+}
+
+void AutoplayBot::PressButtonOf(World& world, Outcome outcome) {
+  LevelManager* lm = LevelManager::Instance.get();
+  if (!lm || !lm->mainUi) return;
+  Button* button = nullptr;
+  if (outcome == Outcome::Won && lm->mainUi->WinUi) button = lm->mainUi->WinUi->NextButton.get();
+  if (outcome == Outcome::Lost && lm->mainUi->LoseUi) button = lm->mainUi->LoseUi->ButtonRestart.get();
+  if (!button) return;
+  ++_buttonFrames;
+  if (_buttonFrames < 60) return;  // a player reads the screen first
+  world.GetService<UiSystem>().Layout();
+  UiRect* rect = button->gameObject().GetComponent<UiRect>();
+  if (!rect) return;
+  const Vec2 centre = (rect->screenMin() + rect->screenMax()) * 0.5f;
+  if (_buttonFrames == 60) world.input.Queue({InputEventKind::PointerDown, centre, 0});
+  if (_buttonFrames == 62) {
+    world.input.Queue({InputEventKind::PointerUp, centre, 0});
+    _buttonFrames = 0;
+  }
+}
+
+}  // namespace game

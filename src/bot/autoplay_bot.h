@@ -1,0 +1,75 @@
+#pragma once
+// AutoplayBot: plays the game the way a player does, through pointer events only. Each frame it
+// looks at the level as a player sees it — where the character, the enemies and their health, the
+// water balls in flight, the coins, the walls, the obstacles and the open exit are — and presses,
+// drags and releases at screen points through the main camera. It never moves an object or calls
+// game code.
+//
+// A plan is a chain of teleports over a grid of landing points: walls and obstacles are no place to
+// land, every hop stays inside the teleport's range, and the chain ends beside the nearest living
+// enemy (the sword then strikes by itself), on a coin's far side once the level is safe, or in the
+// open exit. A water ball flying at the character is dodged by a sideways hop.
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/app/frame_driver.h"
+#include "platform/core/math.h"
+
+namespace game {
+
+class HopPlanner;
+class World;
+
+class AutoplayBot : public FrameDriver {
+ public:
+  enum class Mode {
+    OneLevel,     // stops acting once the level is won or lost (the level table)
+    KeepPlaying,  // presses "next" after a win and "restart" after a loss
+  };
+  enum class Outcome { Playing, Won, Lost };
+
+  explicit AutoplayBot(Mode mode) : _mode(mode) {}
+
+  void BeforeStep(World& world, long frame, float& deltaSeconds) override;
+  bool OwnsInput() const override { return true; }
+
+  // What the screens show right now: the win screen, the lose screen, or neither.
+  static Outcome ReadOutcome(World& world);
+
+  int teleports() const { return _teleports; }
+
+  // The level as the bot reads it from the screen (defined in the .cpp).
+  struct View;
+
+ private:
+  // One hop being performed: press, hold while the marker settles, release.
+  struct Hop {
+    Vec3 target;  // floor point the character should land on
+    int heldFrames = 0;
+    bool released = false;
+    int framesSinceRelease = 0;
+    Vec3 from;
+  };
+
+  void Think(World& world, const View& view);
+  void Perform(World& world, const View& view);
+  void PressButtonOf(World& world, Outcome outcome);
+  std::optional<Vec3> ChooseHop(const View& view);
+  std::optional<Vec3> DodgeHop(const View& view) const;
+  std::optional<Vec3> CoinHop(const View& view, const HopPlanner& planner, Vec3 coin) const;
+  int CoinTries(Vec3 coin) const;
+
+  Mode _mode;
+  std::optional<Hop> _hop;
+  int _teleports = 0;
+  int _waitFrames = 0;                           // frames to wait before the next decision
+  int _failedHops = 0;                           // hops in a row that did not move the character
+  std::vector<Vec3> _badTargets;                 // landing points that failed; avoided from then on
+  std::vector<std::pair<Vec3, int>> _coinTries;  // hops made at each coin
+  int _buttonFrames = 0;                         // press/release steps of a result-screen button
+  Outcome _lastOutcome = Outcome::Playing;
+};
+
+}  // namespace game

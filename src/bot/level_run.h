@@ -1,0 +1,36 @@
+#pragma once
+// The level table: the bot plays each chosen level from a fresh start (a new world, an empty
+// in-memory store whose progress names that level) until it is won, lost or out of time, and one
+// row per level is printed. The player's own store is never opened.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct LevelRunConfig {
+  std::string scene;                // empty: the project's first scene
+  int firstLevel = 1;               // 1-based
+  int lastLevel = -1;               // -1: the last shipped level
+  float timeLimitSeconds = 120.0f;  // game seconds before a level counts as lost
+};
+
+struct LevelResult {
+  int level = 0;  // 1-based
+  bool won = false;
+  bool timedOut = false;
+  float seconds = 0;  // game seconds played
+  int teleports = 0;
+  int coins = 0;     // coins banked
+  float health = 0;  // the player's hit points at the end
+  std::uint64_t stateHash = 0;
+};
+
+// Plays the levels; an empty result when the scene cannot load or names no levels.
+std::vector<LevelResult> PlayLevels(const LevelRunConfig& config);
+// PlayLevels, printed as a table (and a summary line) to `out`; 0 only when every level was won.
+int RunLevels(const LevelRunConfig& config, std::FILE* out);
+
+}  // namespace game

@@ -1,0 +1,134 @@
+// The bot plays through pointer events only: it wins a small level, loses one that cannot be won
+// (every enemy walled in beyond the sword's reach) and reports it as lost, and two runs over the
+// same levels end in the same state.
+
+#include "bot/autoplay_bot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/game_types.h"
+#include "bot/level_run.h"
+#include "framework/passive_system.h"
+#include "level/level.h"
+#include "level/level_manager.h"
+#include "platform/assets/content.h"
+#include "platform/assets/hierarchy_loader.h"
+#include "platform/audio/audio.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/world.h"
+#include "support/test_world.h"
+
+namespace game {
+namespace {
+
+// One brute ahead of the start, the exit behind it.
+constexpr const char* kWinnable = R"({"name": "BotWinnable",
+  "components": [{"type": "Level", "StartPoint": "@StartPoint", "Escape": "@Escape#EscapeLevel", "EnemyParent": "@EnemyParent"}],
+  "children": [
+    {"name": "Floors", "children": [{"template": "FloorTile", "position": [0, 0, 6], "scale": [7, 1, 16]}]},
+    {"name": "StartPoint", "position": [0, 0, 0]},
+    {"name": "EnemyParent", "children": [
+      {"template": "Brute", "name": "Enemy1", "position": [0, 0, 6], "rotation": [0, 180, 0]}]},
+    {"template": "Exit", "name": "Escape", "position": [0, 0, 12]}
+  ]})";
+
+// The same brute inside a block of wall that no marker may land in: the sword never reaches it.
+constexpr const char* kWalledIn = R"({"name": "BotWalledIn",
+  "components": [{"type": "Level", "StartPoint": "@StartPoint", "Escape": "@Escape#EscapeLevel", "EnemyParent": "@EnemyParent"}],
+  "children": [
+    {"name": "Floors", "children": [{"template": "FloorTile", "position": [0, 0, 6], "scale": [9, 1, 16]}]},
+    {"name": "StartPoint", "position": [0, 0, 0]},
+    {"name": "Walls", "children": [{"template": "Wall", "position": [0, 0, 7], "scale": [7, 1, 7]}]},
+    {"name": "EnemyParent", "children": [
+      {"template": "Brute", "name": "Enemy1", "position": [0, 0, 7], "rotation": [0, 180, 0]}]},
+    {"template": "Exit", "name": "Escape", "position": [0, 0, 13]}
+  ]})";
+
+class AutoplayBotTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterAllTypes();
+    ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
+  }
+
+  // A level template built from `json` with the shipped templates.
+  static std::unique_ptr<GameObject> BuildLevel(const char* json) {
+    ContentErrors errors;
+    AssetLoadContext context(Assets::Get(), errors, "fixture.json");
+    auto level = LoadHierarchy(Json::parse(json), context, "Fixture");
+    EXPECT_TRUE(errors.empty());
+    return level;
+  }
+
+  struct Outcome {
+    AutoplayBot::Outcome outcome = AutoplayBot::Outcome::Playing;
+    float seconds = 0;
+    int teleports = 0;
+  };
+
+  // The shipped main scene playing `level` alone, the bot at the controls, for at most `limit` s.
+  Outcome Play(GameObject& level, float limitSeconds) {
+    auto store = PrefStore::OpenInMemory();
+    PrefsInstallScope installed(*store);
+    World world;
+    world.GetService<Renderer>().settings.headless = true;
+    world.GetService<Audio>().TurnOff("test");
+    PassiveSystem::Install(world);
+    EXPECT_TRUE(LoadFirstScene(world));
+    LevelManager* lm = LevelManager::Instance.get();
+    EXPECT_TRUE(lm);
+    if (!lm) return {};
+    lm->Levels = {Ref<Level>(level.GetComponent<Level>())};
+    AutoplayBot bot(AutoplayBot::Mode::OneLevel);
+    Outcome out;
+    for (long frame = 1; out.outcome == AutoplayBot::Outcome::Playing && world.time.time < limitSeconds; ++frame) {
+      float delta = test::TestWorld::kFrame;
+      bot.BeforeStep(world, frame, delta);
+      world.Step(delta);
+      out.outcome = AutoplayBot::ReadOutcome(world);
+    }
+    out.seconds = world.time.time;
+    out.teleports = bot.teleports();
+    world.Quit();
+    return out;
+  }
+};
+
+TEST_F(AutoplayBotTest, WinsASmallLevelThroughPointerEvents) {
+  auto level = BuildLevel(kWinnable);
+  ASSERT_TRUE(level);
+  const Outcome out = Play(*level, 60);
+  EXPECT_EQ(out.outcome, AutoplayBot::Outcome::Won) << "after " << out.seconds << " s";
+  EXPECT_GE(out.teleports, 2);  // to the brute, then into the exit
+}
+
+TEST_F(AutoplayBotTest, CannotWinALevelWhoseEnemiesAreWalledIn) {
+  auto level = BuildLevel(kWalledIn);
+  ASSERT_TRUE(level);
+  const Outcome out = Play(*level, 20);
+  EXPECT_NE(out.outcome, AutoplayBot::Outcome::Won);
+}
+
+TEST(AutoplayBotLevels, TwoRunsOverTheSameLevelsEndInTheSameState) {
+  RegisterAllTypes();
+  ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
+  LevelRunConfig config;
+  config.firstLevel = 1;
+  config.lastLevel = 3;
+  const auto first = PlayLevels(config);
+  const auto second = PlayLevels(config);
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(second.size(), 3u);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(first[i].level);
+    EXPECT_EQ(first[i].stateHash, second[i].stateHash);
+    EXPECT_EQ(first[i].teleports, second[i].teleports);
+    EXPECT_EQ(first[i].seconds, second[i].seconds);
+  }
+}
+
+}  // namespace
+}  // namespace game
