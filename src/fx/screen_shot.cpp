@@ -243,11 +243,15 @@ void ScreenShot::Update() {
   // Finished writers are joined here, so threads never pile up while "v" is held.
   std::erase_if(_writers, [](const std::shared_ptr<Writer>& wr) {
     if (!wr->done) return false;
-    wr->thread.join();
+    if (wr->thread.joinable()) wr->thread.join();
     return true;
   });
   Writer* raw = job.get();
+#ifdef __EMSCRIPTEN__
+  raw->Run();  // the web build has no threads; the file goes to the page's memory only
+#else
   job->thread = std::thread([raw] { raw->Run(); });
+#endif
   _writers.push_back(std::move(job));
   if (hidden) hidden->SetActive(true);
   if (!optimizeForManyScreenshots) {

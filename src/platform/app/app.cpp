@@ -1,6 +1,9 @@
 #include "platform/app/app.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
+#include "platform/ui/font.h"
 #include "platform/ui/ui_system.h"
 
 namespace game {
@@ -35,8 +39,18 @@ class Loop {
  public:
   Loop(World& world, const AppConfig& config) : _world(world), _config(config) {}
   int Run(const std::function<bool(World&)>& loadScene);
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: it calls one frame at a time, so the page never blocks.
+  void RunInBrowser(const std::function<bool(World&)>& loadScene);
+#endif
 
  private:
+  // Reads the input script, opens the window and loads the scene; an exit code when that fails.
+  std::optional<int> Start(const std::function<bool(World&)>& loadScene);
+  // Runs the next frame unless paused; false once the app must stop.
+  bool Tick();
+  // Prints the statistics and lets the world go; returns the exit code.
+  int Finish();
   bool Open();
   bool PumpEvents();
   bool Frame(long frame, float delta);
@@ -51,8 +65,9 @@ class Loop {
   FrameStats _stats;
   std::optional<RenderScaleController> _scaler;
   bool _paused = false;
-  bool _quit = false;
   bool _screenshotFailed = false;
+  long _frame = 1;
+  Clock::time_point _previous;
 };
 
 bool Loop::Open() {
@@ -80,9 +95,14 @@ bool Loop::Open() {
   renderer.settings.flat = _config.flat;
   renderer.settings.renderScale = _config.renderScale;
   if (_config.autoRenderScale) _scaler.emplace(_config.renderScale);
-  // Textures are files beside the content that was loaded.
-  if (!Assets::Get().directory().empty()) renderer.SetTextureFolder(Assets::Get().directory() / "textures");
-  _world.GetService<UiSystem>().SetSafeArea(_config.safeTop, _config.safeBottom);
+  // Textures and the UI's font are files beside the content that was loaded (--assets, an
+  // installed game, the web page's packed files), not necessarily the source tree's.
+  UiSystem& ui = _world.GetService<UiSystem>();
+  if (!Assets::Get().directory().empty()) {
+    renderer.SetTextureFolder(Assets::Get().directory() / "textures");
+    ui.SetFontPath((Assets::Get().directory() / kUiFontFile).string());
+  }
+  ui.SetSafeArea(_config.safeTop, _config.safeBottom);
   Resize();
   return true;
 }
@@ -158,7 +178,7 @@ bool Loop::Frame(long frame, float delta) {
   return goOn;
 }
 
-int Loop::Run(const std::function<bool(World&)>& loadScene) {
+std::optional<int> Loop::Start(const std::function<bool(World&)>& loadScene) {
   if (!_config.inputScript.empty()) {
     std::string error;
     _script = ScriptedInput::Load(_config.inputScript, &error);
@@ -172,27 +192,25 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
     _world.GetService<Renderer>().AttachBackend(nullptr);
     return 1;
   }
-  const double frameBudgetMs = 1000.0 / 60.0;
-  auto previous = Clock::now();
-  for (long frame = 1; _config.frames < 0 || frame <= _config.frames; ++frame) {
-    if (!PumpEvents()) break;
-    if (_paused) {
-      // Nothing runs while the app is in the background; the clock restarts on return.
-      SDL_WaitEventTimeout(nullptr, 100);
-      previous = Clock::now();
-      --frame;
-      continue;
-    }
-    const auto now = Clock::now();
-    const float delta = _config.offscreen ? 1.0f / 60.0f : static_cast<float>(Ms(now - previous) / 1000.0);
-    previous = now;
-    if (!Frame(frame, delta)) break;
-    if (!_config.offscreen && !_window.vsync()) {
-      const double spent = Ms(Clock::now() - now);
-      if (spent < frameBudgetMs)
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameBudgetMs - spent));
-    }
+  _previous = Clock::now();
+  return std::nullopt;
+}
+
+bool Loop::Tick() {
+  if (_config.frames >= 0 && _frame > _config.frames) return false;
+  if (!PumpEvents()) return false;
+  if (_paused) {
+    // Nothing runs while the app is in the background; the clock restarts on return.
+    _previous = Clock::now();
+    return true;
   }
+  const auto now = Clock::now();
+  const float delta = _config.offscreen ? 1.0f / 60.0f : static_cast<float>(Ms(now - _previous) / 1000.0);
+  _previous = now;
+  return Frame(_frame++, delta);
+}
+
+int Loop::Finish() {
   if (_config.stats) std::printf("%s\n", _stats.Format().c_str());
   if (_config.driver) _config.driver->EndRun(_world);
   _world.Quit();
@@ -201,11 +219,71 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
   return _screenshotFailed ? 1 : 0;
 }
 
+int Loop::Run(const std::function<bool(World&)>& loadScene) {
+  if (const auto failed = Start(loadScene)) return *failed;
+  const double frameBudgetMs = 1000.0 / 60.0;
+  for (;;) {
+    const auto start = Clock::now();
+    const long before = _frame;
+    if (!Tick()) break;
+    if (_paused) {
+      SDL_WaitEventTimeout(nullptr, 100);
+      continue;
+    }
+    if (_frame != before && !_config.offscreen && !_window.vsync()) {
+      const double spent = Ms(Clock::now() - start);
+      if (spent < frameBudgetMs)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameBudgetMs - spent));
+    }
+  }
+  return Finish();
+}
+
+#ifdef __EMSCRIPTEN__
+void Loop::RunInBrowser(const std::function<bool(World&)>& loadScene) {
+  if (const auto failed = Start(loadScene)) {
+    Log::ErrorF("game: cannot start (exit code {})", *failed);
+    return;
+  }
+  // The page may ask for a fixed rate (Module.frameRate): a headless browser without a display
+  // may call animation frames only once, while a timer keeps running.
+  const int fps = EM_ASM_INT({ return Module.frameRate | 0; });
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        auto* loop = static_cast<Loop*>(self);
+        const double start = emscripten_get_now();
+        if (loop->Tick()) {
+          // The page (and its test) can tell how far the game is: the frames run, when the first
+          // one ended (ms since the page began loading) and the time the frames took.
+          EM_ASM(
+              {
+                if (!Module.framesRun && $0 > 0) Module.firstFrameMs = performance.now();
+                if ($0 > Module.framesRun) Module.frameMsTotal = (Module.frameMsTotal || 0) + $1;
+                Module.framesRun = $0;
+              },
+              loop->_frame - 1, emscripten_get_now() - start);
+          return;
+        }
+        emscripten_cancel_main_loop();
+        Log::InfoF("game: stopped after {} frames (exit code {})", loop->_frame - 1, loop->Finish());
+      },
+      this, fps, 1);
+}
+#endif
+
 }  // namespace
 
 int RunApp(World& world, const AppConfig& config, const std::function<bool(World&)>& loadScene) {
+#ifdef __EMSCRIPTEN__
+  // The browser runs the frames from its own loop; this call does not return to its caller, whose
+  // objects (the world among them) stay as they are for the frames to use.
+  auto* loop = new Loop(world, config);
+  loop->RunInBrowser(loadScene);
+  return 1;  // reached only when the game could not start
+#else
   Loop loop(world, config);
   return loop.Run(loadScene);
+#endif
 }
 
 }  // namespace game

@@ -29,7 +29,8 @@ struct AppConfig {
 
 // Runs `world` in a window until it closes or `frames` have run; `loadScene` fills the world once
 // the renderer is ready and returns false when the game cannot start. Returns the process exit
-// code: 0, 1 when no window, context or scene can be had, 2 for a bad input script.
+// code: 0, 1 when no window, context or scene can be had, 2 for a bad input script. In the web
+// build the browser runs the frames and a successful start does not return.
 int RunApp(World& world, const AppConfig& config, const std::function<bool(World&)>& loadScene);
 
 }  // namespace game

@@ -5,8 +5,28 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace game {
+namespace {
+
+// The whole of `text` as a number; false when it is not one.
+bool ParseNumber(std::string_view text, double& value) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 17000
+  // This C++ library (the web build's) reads integers only with from_chars. strtod takes a sign,
+  // spaces and hexadecimal too, which the statistics line never holds.
+  const std::string copy(text);
+  char* end = nullptr;
+  value = std::strtod(copy.c_str(), &end);
+  return !copy.empty() && end == copy.c_str() + copy.size();
+#else
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+#endif
+}
+
+}  // namespace
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -65,8 +85,7 @@ std::optional<std::map<std::string, double, std::less<>>> ParseStatsLine(std::st
     if (eq == 0 || eq == std::string_view::npos) return std::nullopt;
     const std::string_view number = word.substr(eq + 1);
     double value = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
+    if (!ParseNumber(number, value) || !std::isfinite(value)) return std::nullopt;
     values.emplace(std::string(word.substr(0, eq)), value);
   }
   if (first) return std::nullopt;

@@ -10,13 +10,22 @@
 
 #include "platform/render/gl/driver_allocations.h"
 
+#ifndef __EMSCRIPTEN__
 // Last: Xlib's macros (None, Bool, Status) must not reach the headers above. Only its types are
 // used; libX11 itself is the one SDL loaded.
 #include <X11/Xlib.h>
+#endif
 
 namespace game {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The page's canvas is never destroyed from outside.
+std::atomic<unsigned long> g_xWindow{0};
+std::atomic<bool> g_xWindowLost{false};
+void WatchXWindow(SDL_Window*) {}
+void UnwatchXWindow() {}
+#else
 // An X window destroyed from outside is no SDL event: SDL's next request on it fails with an X
 // error, and Xlib's default handler then ends the process with exit 1. While our window is open on
 // X11, errors about that window are taken here instead and mark it lost; others go on to the
@@ -53,6 +62,8 @@ void UnwatchXWindow() {
   g_setXHandler(g_previousXHandler);
   g_xWindow = 0;
 }
+
+#endif
 
 }  // namespace
 

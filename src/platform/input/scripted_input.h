@@ -24,8 +24,9 @@ namespace game {
 
 class ScriptedInput {
  public:
-  // The last frame a script may name: 500 years of 60 frames a second, far from a long's end.
-  static constexpr long kMaxFrame = 1'000'000'000'000;
+  // The last frame a script may name: 500 years of 60 frames a second, far from a long's end
+  // (where a long has 32 bits, as in the web build, a year of frames).
+  static constexpr long kMaxFrame = sizeof(long) >= 8 ? static_cast<long>(1'000'000'000'000LL) : 2'000'000'000L;
 
   struct Timed {
     long frame;

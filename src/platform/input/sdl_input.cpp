@@ -7,7 +7,8 @@ namespace {
 
 // Mouse coordinates are in window units; the drawable may have more pixels (high-DPI).
 Vec2 MousePixels(int x, int y, Vec2 pixelSize, Vec2 windowSize) {
-  const Vec2 scale(windowSize.x > 0 ? pixelSize.x / windowSize.x : 1, windowSize.y > 0 ? pixelSize.y / windowSize.y : 1);
+  const Vec2 scale(windowSize.x > 0 ? pixelSize.x / windowSize.x : 1,
+                   windowSize.y > 0 ? pixelSize.y / windowSize.y : 1);
   return Vec2(static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y);
 }
 
@@ -53,9 +54,15 @@ SdlInput::AppEvent SdlInput::HandleWindow(const SDL_WindowEvent& e, Input& input
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
+#ifdef __EMSCRIPTEN__
+    case SDL_WINDOWEVENT_HIDDEN:  // the page's tab is hidden
+#endif
       return Pause(input);
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
+#ifdef __EMSCRIPTEN__
+    case SDL_WINDOWEVENT_SHOWN:
+#endif
       return AppEvent::Resume;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       return AppEvent::Resized;

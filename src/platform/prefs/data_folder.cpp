@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/log.h"
+#include "platform/prefs/browser_storage.h"
 #include "platform/prefs/prefs.h"
 
 namespace game {
@@ -39,6 +40,7 @@ std::filesystem::path ResolveDataFolder(std::string_view dataDirOption,
 bool OpenGamePrefs(std::string_view dataDirOption) {
   CloseGamePrefs();
   g_gameStore = PrefStore::Open(ResolveDataFolder(dataDirOption));
+  SaveBrowserStorageOnCommit(*g_gameStore);
   Prefs::Install(g_gameStore.get());
   return g_gameStore->persistent();
 }

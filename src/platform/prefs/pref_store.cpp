@@ -325,7 +325,7 @@ PrefStore::PrefStore() { _dirty.reserve(256); }
 
 std::unique_ptr<PrefStore> PrefStore::OpenInMemory() { return std::unique_ptr<PrefStore>(new PrefStore()); }
 
-std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& folder) {
+std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& folder, PrefCommits commits) {
   auto store = OpenInMemory();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -379,6 +379,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& folder) 
     return OpenInMemory();
   }
   store->_path = file;
+  store->_onGameThread = commits == PrefCommits::OnGameThread;
   store->StartWriter();
   return store;
 }
@@ -628,7 +629,21 @@ void PrefStore::EndFrame() {
     std::lock_guard lock(_mutex);
     _queue.push_back(b);
   }
+  if (_onGameThread) {
+    CommitOnGameThread(false);
+    return;
+  }
   _wake.notify_one();
+}
+
+void PrefStore::CommitOnGameThread(bool now) {
+  {
+    std::unique_lock lock(_mutex);
+    if (_queue.empty() && !_retryPending) return;
+    if (_retryPending && !now && std::chrono::steady_clock::now() < _retryAt) return;
+    CommitQueued(lock);
+  }
+  LogWriterReports();
 }
 
 bool PrefStore::Flush(std::chrono::milliseconds timeout) {
@@ -636,7 +651,13 @@ bool PrefStore::Flush(std::chrono::milliseconds timeout) {
   if (!_db) return true;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool done = false;
-  {
+  if (_onGameThread) {
+    // Quitting does not wait for a failing store's retry time; there is no thread to sleep for.
+    for (int attempt = 0; attempt < kFlushAttempts && _retryPending && std::chrono::steady_clock::now() < deadline;
+         ++attempt)
+      CommitOnGameThread(true);
+    done = !_retryPending;
+  } else {
     std::unique_lock lock(_mutex);
     if (_retryPending) {
       // A failing store waits between retries; quitting does not.
@@ -697,7 +718,7 @@ void PrefStore::StartWriter() {
         return SQLITE_OK;
       },
       this);
-  _writer = std::thread([this] { WriterLoop(); });
+  if (!_onGameThread) _writer = std::thread([this] { WriterLoop(); });
 }
 
 void PrefStore::StopWriter() {
@@ -724,14 +745,11 @@ PrefStore::~PrefStore() {
 }
 
 void PrefStore::WriterLoop() {
-  std::vector<Batch*> work;
   std::unique_lock lock(_mutex);
-  auto retryDelay = kFirstRetryDelay;
-  auto retryAt = std::chrono::steady_clock::now();
   for (;;) {
     if (_retryPending) {
-      _wake.wait_until(lock, retryAt, [&] { return _stop || _retryNow; });
-      if (!_stop && !_retryNow && std::chrono::steady_clock::now() < retryAt) continue;
+      _wake.wait_until(lock, _retryAt, [&] { return _stop || _retryNow; });
+      if (!_stop && !_retryNow && std::chrono::steady_clock::now() < _retryAt) continue;
     } else {
       _wake.wait(lock, [&] { return _stop || !_queue.empty() || _retryNow; });
     }
@@ -739,51 +757,56 @@ void PrefStore::WriterLoop() {
       if (_stop) return;
       continue;
     }
-    work.swap(_queue);
-    _retryNow = false;
-    _inFlight = true;
-    auto hook = _faultHook;
-    lock.unlock();
-
-    std::string error;
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = Commit(work, hook, error);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const bool wasFailing = _retry != nullptr;
-    std::uint64_t lastFrame = 0;
-    for (Batch* b : work) lastFrame = std::max(lastFrame, b->frame);
-    if (rc == SQLITE_OK) {
-      if (_retry) work.push_back(std::exchange(_retry, nullptr));
-    } else {
-      Retain(work);
-    }
-    if (rc == SQLITE_OK) CheckpointIfDue();
-
-    lock.lock();
-    ++_attempts;
-    _inFlight = false;
-    if (rc == SQLITE_OK) {
-      ++_stats.commits;
-      _stats.totalCommitSeconds += seconds;
-      _stats.maxCommitSeconds = std::max(_stats.maxCommitSeconds, seconds);
-      _committedFrame.store(std::max(lastFrame, _committedFrame.load()), std::memory_order_release);
-      for (Batch* b : work) _free.push_back(b);
-      if (wasFailing) _reports.emplace_back(false, "prefs: writes are being stored again");
-      _retryPending = false;
-      retryDelay = kFirstRetryDelay;
-    } else {
-      retryAt = std::chrono::steady_clock::now() + retryDelay;
-      retryDelay = std::min(retryDelay * 2, kLongestRetryDelay);
-      ++_stats.failedCommits;
-      if (!wasFailing)
-        _reports.emplace_back(true, fmt::format("prefs: a commit to \"{}\" failed ({}); the writes are kept in memory "
-                                                "and retried, less often while it fails",
-                                                _path.string(), error));
-      _retryPending = true;
-    }
-    work.clear();
-    _committed.notify_all();
+    CommitQueued(lock);
   }
+}
+
+void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
+  std::vector<Batch*> work;
+  work.swap(_queue);
+  _retryNow = false;
+  _inFlight = true;
+  auto hook = _faultHook;
+  lock.unlock();
+
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  const int rc = Commit(work, hook, error);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const bool wasFailing = _retry != nullptr;
+  std::uint64_t lastFrame = 0;
+  for (Batch* b : work) lastFrame = std::max(lastFrame, b->frame);
+  if (rc == SQLITE_OK) {
+    if (_retry) work.push_back(std::exchange(_retry, nullptr));
+  } else {
+    Retain(work);
+  }
+  if (rc == SQLITE_OK) CheckpointIfDue();
+  if (rc == SQLITE_OK && _commitListener) _commitListener();
+
+  lock.lock();
+  ++_attempts;
+  _inFlight = false;
+  if (rc == SQLITE_OK) {
+    ++_stats.commits;
+    _stats.totalCommitSeconds += seconds;
+    _stats.maxCommitSeconds = std::max(_stats.maxCommitSeconds, seconds);
+    _committedFrame.store(std::max(lastFrame, _committedFrame.load()), std::memory_order_release);
+    for (Batch* b : work) _free.push_back(b);
+    if (wasFailing) _reports.emplace_back(false, "prefs: writes are being stored again");
+    _retryPending = false;
+    _retryDelay = kFirstRetryDelay;
+  } else {
+    _retryAt = std::chrono::steady_clock::now() + _retryDelay;
+    _retryDelay = std::min(_retryDelay * 2, kLongestRetryDelay);
+    ++_stats.failedCommits;
+    if (!wasFailing)
+      _reports.emplace_back(true, fmt::format("prefs: a commit to \"{}\" failed ({}); the writes are kept in memory "
+                                              "and retried, less often while it fails",
+                                              _path.string(), error));
+    _retryPending = true;
+  }
+  _committed.notify_all();
 }
 
 int PrefStore::Commit(std::vector<Batch*>& batches, const std::function<int()>& hook, std::string& error) {

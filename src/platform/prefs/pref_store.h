@@ -15,6 +15,10 @@
 // its values are read and the store keeps this run's changes in memory. A failed commit is logged
 // and its writes are kept and retried with a growing delay. Every statement binds its keys and values.
 //
+// Where there are no threads (the web build) the same commits run on the game thread at the end of
+// each frame instead (PrefCommits::OnGameThread): the same file, the same keys, the same retries;
+// a failing commit waits for its retry time without holding up the frame.
+//
 // Game thread only, except where a member says otherwise.
 
 #include <atomic>
@@ -57,6 +61,17 @@ struct PrefWriterStats {
   double maxCommitSeconds = 0;     // slowest successful commit
 };
 
+// Where a store's commits run.
+enum class PrefCommits {
+  WriterThread,  // a thread of the store's own; EndFrame() never waits on the disk
+  OnGameThread,  // inside EndFrame(), for platforms without threads
+#ifdef __EMSCRIPTEN__
+  Default = OnGameThread,
+#else
+  Default = WriterThread,
+#endif
+};
+
 class PrefStore {
  public:
   // The file name inside the data folder.
@@ -67,7 +82,8 @@ class PrefStore {
   // Opens, or creates, `folder`/prefs.db (making the folder). Never fails: an unusable file is
   // moved aside and replaced by an empty one; when no file can be used at all, an error is logged
   // and the store keeps its values in memory only (persistent() is false).
-  static std::unique_ptr<PrefStore> Open(const std::filesystem::path& folder);
+  static std::unique_ptr<PrefStore> Open(const std::filesystem::path& folder,
+                                         PrefCommits commits = PrefCommits::Default);
   // A store that keeps everything in memory and writes nothing (tests, tools).
   static std::unique_ptr<PrefStore> OpenInMemory();
   // Opens an existing file read-only (no folder or file is made, nothing is moved aside);
@@ -111,7 +127,8 @@ class PrefStore {
 
   // --- frames ---
   // Ends the game's frame: hands this frame's writes to the writer thread as one transaction,
-  // and logs what the writer reported since the last call. Never waits on the disk.
+  // and logs what the writer reported since the last call. Never waits on the disk, except that
+  // with PrefCommits::OnGameThread it commits them itself.
   void EndFrame();
   // Hands the pending writes over and waits until everything handed over is committed, retrying a
   // failing commit a few times within `timeout`. False (and an error logged) when some writes
@@ -132,6 +149,9 @@ class PrefStore {
   // SQLite result code (SQLITE_FULL, SQLITE_READONLY, ...) makes that commit fail as if the disk
   // had refused it. Set before the frames it should affect; null removes it.
   void SetCommitFaultHook(std::function<int()> hook);
+  // Called on the committing thread after each successful commit (the web build saves the
+  // browser's copy of the folder then). Set before the first frame.
+  void SetCommitListener(std::function<void()> listener) { _commitListener = std::move(listener); }
 
  private:
   // One key's value in memory; `present` is false for a key deleted this frame.
@@ -171,6 +191,12 @@ class PrefStore {
   void StartWriter();
   void StopWriter();
   void WriterLoop();
+  // Commits what is queued and the writes kept from failed commits; `lock` holds _mutex on entry
+  // and on return.
+  void CommitQueued(std::unique_lock<std::mutex>& lock);
+  // PrefCommits::OnGameThread: commits the queue unless a failing store's retry is not yet due
+  // (`now` commits anyway).
+  void CommitOnGameThread(bool now);
   int Commit(std::vector<Batch*>& batches, const std::function<int()>& hook, std::string& error);
   static int Apply(Statements& st, const Op& op);
   void Retain(std::vector<Batch*>& batches);
@@ -205,10 +231,14 @@ class PrefStore {
   bool _retryNow = false;       // Flush asks for an immediate retry
   bool _stop = false;
   std::thread _writer;
+  bool _onGameThread = false;  // PrefCommits::OnGameThread: no writer thread
+  std::function<void()> _commitListener;
   std::atomic<std::uint64_t> _committedFrame{0};
 
   // Writer thread only.
   Batch* _retry = nullptr;  // the writes of failed commits, folded into one batch
+  std::chrono::milliseconds _retryDelay{250};
+  std::chrono::steady_clock::time_point _retryAt;
   int _walPages = 0;
 };
 

@@ -124,7 +124,7 @@ class Renderer : public WorldService {
   std::uint32_t SceneTarget();
   void ShowSceneTarget();
 
-  World& _world;
+  [[maybe_unused]] World& _world;
   std::unique_ptr<RenderBackend> _backend;
   Vec2 _screenSize = kDefaultScreenSize;
   std::vector<Camera*> _cameras;

@@ -194,12 +194,16 @@ TEST(PrefStore, AFolderThatCannotBeMadeKeepsValuesInMemory) {
 
 // ---------------------------------------------------------------- failed commits
 
-TEST(PrefStore, AFailedCommitKeepsTheWritesAndRetriesThem) {
+// The writer thread, and the game thread where there are no threads (the web build): both keep a
+// failed commit's writes and store them once the disk takes them again.
+class FailedCommit : public ::testing::TestWithParam<PrefCommits> {};
+
+TEST_P(FailedCommit, KeepsTheWritesAndRetriesThem) {
   TempFolder dir;
   LogCapture log;
   std::atomic<bool> diskFull{false};
   {
-    auto store = PrefStore::Open(dir.path);
+    auto store = PrefStore::Open(dir.path, GetParam());
     store->SetCommitFaultHook([&] { return diskFull ? SQLITE_FULL : SQLITE_OK; });
     store->SetInt("a", 1);
     store->SetString("kept", "before");
@@ -229,12 +233,54 @@ TEST(PrefStore, AFailedCommitKeepsTheWritesAndRetriesThem) {
     EXPECT_TRUE(log.Contains("stored again"));
     EXPECT_EQ(store->writerStats().failedCommits >= 1, true);
   }
-  auto store = PrefStore::Open(dir.path);
+  auto store = PrefStore::Open(dir.path, GetParam());
   EXPECT_EQ(store->GetInt("a", 0), 3);
   EXPECT_FALSE(store->HasKey("b"));
   EXPECT_EQ(store->GetInt("c", 0), 30);
   EXPECT_EQ(store->GetInt("d", 0), 40);
   EXPECT_EQ(store->GetString("kept", ""), "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, FailedCommit, ::testing::Values(PrefCommits::WriterThread, PrefCommits::OnGameThread),
+                         [](const auto& p) {
+                           return p.param == PrefCommits::WriterThread ? "WriterThread" : "OnGameThread";
+                         });
+
+// Without a writer thread the frame's writes are in the file when EndFrame returns, and the
+// commit listener (the web build's save of the browser's copy) hears of each commit; a failing
+// store does not retry before its retry time, so a frame never waits on a broken disk.
+TEST(PrefStore, OnTheGameThreadEachFrameIsCommittedWhenItEnds) {
+  TempFolder dir;
+  LogCapture log;
+  auto store = PrefStore::Open(dir.path, PrefCommits::OnGameThread);
+  int commits = 0, attempts = 0;
+  bool diskFull = false;
+  store->SetCommitListener([&] { ++commits; });
+  store->SetCommitFaultHook([&] {
+    ++attempts;
+    return diskFull ? SQLITE_FULL : SQLITE_OK;
+  });
+  store->SetInt("Money", 12);
+  store->EndFrame();
+  EXPECT_EQ(StoredInt(store->path(), "Money"), 12);
+  EXPECT_EQ(store->committedFrame(), store->frame());
+  store->EndFrame();  // nothing written: no commit
+  EXPECT_EQ(commits, 1);
+
+  diskFull = true;
+  store->SetInt("Money", 13);
+  store->EndFrame();
+  store->SetInt("Money", 14);
+  store->EndFrame();  // within the retry time: queued, not tried
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_EQ(StoredInt(store->path(), "Money"), 12);
+
+  diskFull = false;
+  ASSERT_TRUE(store->Flush());
+  EXPECT_EQ(StoredInt(store->path(), "Money"), 14);
+  EXPECT_EQ(commits, 2);
+  EXPECT_TRUE(log.Contains("stored again"));
 }
 
 }  // namespace

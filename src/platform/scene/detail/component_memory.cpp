@@ -1,6 +1,7 @@
 #include "platform/scene/detail/component_memory.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -61,10 +62,13 @@ void* ComponentMemory::Allocate(std::size_t bytes) {
     c.free = c.free->next;
   } else {
     if (c.cursor + blockBytes > c.end) {
-      // The global heap aligns to 16 bytes (the granule) already.
-      static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kGranule);
-      auto& slab = p.slabs.emplace_back(std::make_unique<std::byte[]>(kSlabBytes));
+      // The global heap aligns to 16 bytes (the granule) already, except where it aligns to 8
+      // (the web build): there a slab has a granule to spare and starts at the next granule.
+      constexpr std::size_t slack = __STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kGranule ? 0 : kGranule;
+      auto& slab = p.slabs.emplace_back(std::make_unique<std::byte[]>(kSlabBytes + slack));
       c.cursor = slab.get();
+      if constexpr (slack > 0)
+        c.cursor += (kGranule - reinterpret_cast<std::uintptr_t>(c.cursor) % kGranule) % kGranule;
       c.end = c.cursor + kSlabBytes;
     }
     block = c.cursor;

@@ -1,0 +1,57 @@
+// Runs before the game's module starts: the page's settings from its address, the preference
+// store's folder kept in the browser's IndexedDB, and the saving of that folder after each commit.
+(function () {
+  var params = new URLSearchParams(window.location.search);
+  var dataDir = '/data';
+
+  // ?fps=N runs the frames from a timer at N per second instead of the display's frames (a
+  // headless browser without a display may run only the first animation frame).
+  Module.frameRate = parseInt(params.get('fps') || '0', 10) || 0;
+  Module.framesRun = 0;
+
+  var args = ['--data-dir', dataDir, '--assets', '/assets'];
+  // ?autoplay: the bot plays, through the same pointer events a finger makes.
+  if (params.has('autoplay')) args.push('--autoplay');
+  if (params.has('scene')) args.push('--scene', params.get('scene'));
+  if (params.has('seed')) args.push('--seed', params.get('seed'));
+  var safe = Module.safeArea ? Module.safeArea() : null;
+  if (safe) args.push('--safe-area', safe.top.toFixed(0) + ',' + safe.bottom.toFixed(0));
+  Module.arguments = args;
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    FS.mkdir(dataDir);
+    FS.mount(IDBFS, {}, dataDir);
+    addRunDependency('browser-storage');
+    FS.syncfs(true, function (err) {
+      // Without the stored copy the game starts with what it finds: nothing, as on a first start.
+      if (err) console.error('prefs: cannot read the progress from the browser\'s storage (' + err + ')');
+      removeRunDependency('browser-storage');
+    });
+  });
+
+  // The store calls this after each commit. One save runs at a time; a commit during a save is
+  // saved after it; a failed save is logged and tried again, less often while it fails.
+  var saving = false, again = false, failures = 0;
+  Module.saveStorage = function () {
+    if (saving) {
+      again = true;
+      return;
+    }
+    saving = true;
+    again = false;
+    FS.syncfs(false, function (err) {
+      saving = false;
+      if (err) {
+        if (failures++ === 0)
+          console.error('prefs: saving the progress in the browser\'s storage failed (' + err + '); retrying');
+        setTimeout(Module.saveStorage, Math.min(8000, 250 << Math.min(failures, 5)));
+        return;
+      }
+      if (failures > 0) console.log('prefs: the progress is saved in the browser\'s storage again');
+      failures = 0;
+      Module.savedCount = (Module.savedCount || 0) + 1;
+      if (again) Module.saveStorage();
+    });
+  };
+})();
