@@ -544,14 +544,19 @@ void PrefStore::DeleteKey(std::string_view key) {
 
 // ---------------------------------------------------------------- analytics queue
 
-std::int64_t PrefStore::AppendEvent(std::int64_t timeMs, std::string_view name, std::string_view data) {
-  StoredEvent e{_nextEventId++, timeMs, std::string(name), std::string(data)};
+// Hands the writer the insert of one queued event with this frame's writes.
+void PrefStore::QueueAppend(const StoredEvent& e) {
   Op& op = _frameEvents.emplace_back();
   op.kind = Op::Kind::AppendEvent;
   op.key = e.name;
   op.text = e.data;
   op.number = e.id;
   op.timeMs = e.timeMs;
+}
+
+std::int64_t PrefStore::AppendEvent(std::int64_t timeMs, std::string_view name, std::string_view data) {
+  StoredEvent e{_nextEventId++, timeMs, std::string(name), std::string(data)};
+  QueueAppend(e);
   _events.push_back(std::move(e));
   return _events.back().id;
 }
@@ -563,12 +568,7 @@ void PrefStore::RenumberEvents() {
   std::int64_t id = 1;
   for (StoredEvent& e : _events) {
     e.id = id++;
-    Op& op = _frameEvents.emplace_back();
-    op.kind = Op::Kind::AppendEvent;
-    op.key = e.name;
-    op.text = e.data;
-    op.number = e.id;
-    op.timeMs = e.timeMs;
+    QueueAppend(e);
   }
   _nextEventId = id;
 }

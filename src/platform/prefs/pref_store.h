@@ -183,6 +183,7 @@ class PrefStore {
   detail::PrefOpenResult Load(const std::filesystem::path& file, bool create, std::string& error);
   Entry& Touch(std::string_view key);
   void RenumberEvents();
+  void QueueAppend(const StoredEvent& e);
   // Numbers new events after the loaded ones (again from 1 when their ids reach the end).
   void AdoptEvents(const std::filesystem::path& file, bool create);
   // Writes rows salvaged from a damaged file into this fresh store, in one transaction, before the
