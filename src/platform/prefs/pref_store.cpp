@@ -440,6 +440,7 @@ void PrefStore::AdoptEvents(const std::filesystem::path& file, bool writable) {
                 file.string(), _events.back().id, _events.size());
     RenumberEvents();
   }
+  if (writable && _events.size() > kMaxQueuedEvents) DropOldestEvents();
 }
 
 std::pair<std::size_t, std::size_t> PrefStore::Import(const SalvagedPrefs& rows) {
@@ -558,7 +559,18 @@ std::int64_t PrefStore::AppendEvent(std::int64_t timeMs, std::string_view name, 
   StoredEvent e{_nextEventId++, timeMs, std::string(name), std::string(data)};
   QueueAppend(e);
   _events.push_back(std::move(e));
-  return _events.back().id;
+  const std::int64_t id = _events.back().id;
+  if (_events.size() > kMaxQueuedEvents) DropOldestEvents();
+  return id;
+}
+
+void PrefStore::DropOldestEvents() {
+  if (!_droppedEvents) {
+    _droppedEvents = true;
+    Log::InfoF("prefs: the analytics queue holds {} undelivered events; the oldest are dropped from now on",
+               kMaxQueuedEvents);
+  }
+  RemoveEventsThrough(_events[_events.size() - kMaxQueuedEvents - 1].id);
 }
 
 void PrefStore::RenumberEvents() {

@@ -78,6 +78,9 @@ class PrefStore {
   static constexpr const char* kFileName = "prefs.db";
   // Event ids past this (only an edited file has them) are numbered again from 1 at open.
   static constexpr std::int64_t kMaxEventId = std::int64_t{1} << 62;
+  // The most undelivered analytics events kept (about a thousand levels played offline); past it
+  // the oldest are dropped, so a game that never reaches the service does not grow without end.
+  static constexpr std::size_t kMaxQueuedEvents = 2000;
 
   // Opens, or creates, `folder`/prefs.db (making the folder). Never fails: an unusable file is
   // moved aside and replaced by an empty one; when no file can be used at all, an error is logged
@@ -118,7 +121,8 @@ class PrefStore {
   std::vector<Value> Snapshot() const;
 
   // --- analytics queue ---
-  // Appends an event stamped `timeMs`; returns its id. Committed with the frame's writes.
+  // Appends an event stamped `timeMs`; returns its id. Committed with the frame's writes. A full
+  // queue drops its oldest event (logged once per store).
   std::int64_t AppendEvent(std::int64_t timeMs, std::string_view name, std::string_view data);
   // The queued events, oldest first.
   const std::deque<StoredEvent>& events() const { return _events; }
@@ -183,6 +187,7 @@ class PrefStore {
   detail::PrefOpenResult Load(const std::filesystem::path& file, bool create, std::string& error);
   Entry& Touch(std::string_view key);
   void RenumberEvents();
+  void DropOldestEvents();
   void QueueAppend(const StoredEvent& e);
   // Numbers new events after the loaded ones (again from 1 when their ids reach the end).
   void AdoptEvents(const std::filesystem::path& file, bool create);
@@ -211,6 +216,7 @@ class PrefStore {
   std::vector<Op> _frameEvents;                               // event ops of this frame
   std::deque<StoredEvent> _events;
   std::int64_t _nextEventId = 1;
+  bool _droppedEvents = false;  // the full queue's first drop has been logged
   std::uint64_t _frame = 0;
   std::filesystem::path _path;
   sqlite3* _db = nullptr;  // owned by the writer thread once it runs

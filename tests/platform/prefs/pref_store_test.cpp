@@ -283,5 +283,30 @@ TEST(PrefStore, OnTheGameThreadEachFrameIsCommittedWhenItEnds) {
   EXPECT_TRUE(log.Contains("stored again"));
 }
 
+// A game that never reaches the analytics service keeps only the newest events, in memory and in
+// the file, so a long offline session does not grow without end.
+TEST(PrefStore, AFullAnalyticsQueueDropsItsOldestEvents) {
+  TempFolder dir;
+  const auto cap = static_cast<std::int64_t>(PrefStore::kMaxQueuedEvents);
+  {
+    LogCapture log;
+    auto store = PrefStore::Open(dir.path);
+    for (std::int64_t i = 0; i < cap + 3; ++i) {
+      store->AppendEvent(i, "GameStarted", "{}");
+      if (i == cap / 2) store->EndFrame();
+    }
+    ASSERT_EQ(store->events().size(), PrefStore::kMaxQueuedEvents);
+    EXPECT_EQ(store->events().front().id, 4);
+    EXPECT_EQ(store->events().back().id, cap + 3);
+    EXPECT_EQ(log.Count(LogLevel::Info), 1);
+    EXPECT_TRUE(log.Contains("the oldest are dropped"));
+  }
+  auto store = PrefStore::Open(dir.path);
+  ASSERT_EQ(store->events().size(), PrefStore::kMaxQueuedEvents);
+  EXPECT_EQ(store->events().front().id, 4);
+  EXPECT_EQ(store->AppendEvent(0, "GameStarted", "{}"), cap + 4);
+  EXPECT_EQ(store->events().front().id, 5);
+}
+
 }  // namespace
 }  // namespace game
