@@ -5,6 +5,7 @@
 #include "combat/character.h"
 #include "combat/ragdoll.h"
 #include "fx/color_changer.h"
+#include "level/game_settings.h"
 #include "level/level_manager.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/audio/sound_cues.h"
@@ -29,7 +30,9 @@ void AbilityHealth::GiveDamage(float damage) {
     flash->timeChange = flash->time;
   }
   if (_HP > 0) {
-    SoundCues::Play(Unit()->gameObject(), GetAbility<TeleportAbility>() ? "PlayerHurt" : "EnemyHurt");
+    const bool player = GetAbility<TeleportAbility>() != nullptr;
+    SoundCues::Play(Unit()->gameObject(), player ? "PlayerHurt" : "EnemyHurt");
+    if (player) GameSettings::Buzz(35);  // a hit taken is felt, a hit given is only heard
     return;
   }
   _HP = 0;
@@ -42,6 +45,7 @@ void AbilityHealth::EnemyDeath() {
   // The kill is counted while the enemy still stands, so the count sees it as a child.
   if (LevelManager* manager = LevelManager::Instance.get()) manager->EnemyKilled();
   SoundCues::Play(Unit()->gameObject(), "EnemyDeath");
+  GameSettings::Buzz(20);
   Unit()->gameObject().SetActive(false);
   if (AbilityAnimate* animate = GetAbility<AbilityAnimate>()) animate->EnableRagdool();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "combat/character.h"
+#include "level/game_settings.h"
 #include "level/level_manager.h"
 #include "level/victory_ui.h"
 #include "platform/analytics/analytics.h"
@@ -30,6 +31,7 @@ void EscapeLevel::OnTriggerEnter(Collider& other) {
   SavePrefs::SetLevelsText(won + 1);
   teleport->Pause = true;
   SoundCues::Play(gameObject(), "Win");
+  GameSettings::Buzz(60);
   if (victoryUi)
     victoryUi->gameObject().SetActive(true);
   else

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/input/haptics.h"
 #include "platform/prefs/prefs.h"
 
 namespace game {
@@ -27,11 +28,11 @@ void GameSettings::SetVibrationOn(bool on) { Prefs::SetInt(kVibrationKey, on ? 1
 
 bool GameSettings::DeviceVibrates() {
   if (VibratesOverride()) return *VibratesOverride();
-#if defined(__ANDROID__) || (defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
-  return true;
-#else
-  return false;
-#endif
+  return Haptics::Available();
+}
+
+void GameSettings::Buzz(int milliseconds) {
+  if (DeviceVibrates() && VibrationOn()) Haptics::Vibrate(milliseconds);
 }
 
 void GameSettings::SetDeviceVibratesForTest(bool vibrates) { VibratesOverride() = vibrates; }

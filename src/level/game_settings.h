@@ -17,8 +17,11 @@ class GameSettings {
   static bool VibrationOn();
   static void SetVibrationOn(bool on);
 
-  // Whether this device can vibrate: phones can, desktops cannot (the setting is then not shown).
+  // Whether this device can vibrate: phones' browsers mostly can, desktops cannot (the setting is
+  // then not shown).
   static bool DeviceVibrates();
+  // A short vibration for a game event, when the device can and the player has not turned it off.
+  static void Buzz(int milliseconds);
   // For tests and tools: pretend the device can (or cannot) vibrate.
   static void SetDeviceVibratesForTest(bool vibrates);
 };

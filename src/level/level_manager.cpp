@@ -6,6 +6,7 @@
 #include "combat/ability_health.h"
 #include "combat/character.h"
 #include "level/escape_level.h"
+#include "level/game_settings.h"
 #include "level/level.h"
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
@@ -208,6 +209,7 @@ void LevelManager::LoseLvl() {
   if (TeleportAbility* teleport = TeleportOf(Player)) teleport->Pause = true;
   if (mainUi) SetActive(mainUi->LoseUi, true);
   SoundCues::Play(gameObject(), "Lose");
+  GameSettings::Buzz(150);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The game's events make their sounds: the shipped player, brutes and thrower fighting in the
 // combat arena (a throw and its splash, swings, hits, hurts, kills, the exit opening, then the win
-// through the exit, and a loss), and the store demo's purchases and button clicks.
+// through the exit, and a loss), and the store demo's purchases and button clicks. On a device that
+// vibrates, the hits the player takes, the kills, the win and the loss are felt too.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@
 #include "combat/ability_health.h"
 #include "combat/character.h"
 #include "level/escape_level.h"
+#include "level/game_settings.h"
 #include "level/level.h"
 #include "level/level_manager.h"
 #include "platform/assets/content.h"
 #include "platform/audio/audio.h"
+#include "platform/input/haptics.h"
 #include "platform/input/scripted_input.h"
 #include "platform/prefs/prefs.h"
 #include "support/test_world.h"
@@ -33,14 +36,19 @@ class GameSoundsTest : public ::testing::Test {
   void SetUp() override {
     RegisterAllTypes();
     ASSERT_TRUE(LoadContent(GAME_SOURCE_ASSETS_DIR));
-    if (!std::getenv("NOREC")) audio.StartRecording();
+    audio.StartRecording();
+    Haptics::SetRecorderForTest([this](int ms) { buzzes.push_back(ms); });
   }
+  void TearDown() override { Haptics::SetRecorderForTest(nullptr); }
+
+  int Buzzes(int ms) const { return static_cast<int>(std::count(buzzes.begin(), buzzes.end(), ms)); }
 
   std::unique_ptr<PrefStore> store = PrefStore::OpenInMemory();
   PrefsInstallScope scope{*store};
   test::TestWorld tw;
   World& world = tw.world;
   Audio& audio = world.GetService<Audio>();
+  std::vector<int> buzzes;  // the vibrations asked of the device, in milliseconds
 };
 
 TEST_F(GameSoundsTest, AFightSoundsFromTheFirstThrowToTheWinAndALoss) {
@@ -77,7 +85,6 @@ TEST_F(GameSoundsTest, AFightSoundsFromTheFirstThrowToTheWinAndALoss) {
     tw.Step();
   }
   ASSERT_EQ(manager.enemyRest, 0);
-  fprintf(stderr, "DBG reg=%d mode=%d\n", tw.log.Count(LogLevel::Info, "Reg"), (int)audio.mode());
   EXPECT_GE(Count(audio, "WaterSplash"), 1);
   EXPECT_GE(Count(audio, "SwordSwing"), 3);
   EXPECT_GE(Count(audio, "SwordHit"), 3);
@@ -85,14 +92,27 @@ TEST_F(GameSoundsTest, AFightSoundsFromTheFirstThrowToTheWinAndALoss) {
   EXPECT_EQ(Count(audio, "EnemyDeath"), 3);
   EXPECT_EQ(Count(audio, "ExitOpen"), 1);
   EXPECT_EQ(Count(audio, "Win"), 0);
+  EXPECT_EQ(Buzzes(35), Count(audio, "PlayerHurt")) << "each hit taken";
+  EXPECT_EQ(Buzzes(20), 3) << "each kill";
+  EXPECT_EQ(buzzes.size(), static_cast<std::size_t>(Buzzes(35) + Buzzes(20))) << "nothing else, hits given included";
 
   player->transform().SetPosition(level.Escape->transform().position());
   tw.Step(3);
   EXPECT_EQ(Count(audio, "Win"), 1) << "into the open exit";
+  EXPECT_EQ(Buzzes(60), 1);
   EXPECT_EQ(Count(audio, "Lose"), 0);
+  GameSettings::SetVibrationOn(false);  // from the pause panel
+  const std::size_t felt = buzzes.size();
   player->GetAbility<AbilityHealth>()->GiveDamage(1e6f);
   tw.Step();
   EXPECT_EQ(Count(audio, "Lose"), 1);
+  EXPECT_EQ(buzzes.size(), felt) << "vibration turned off";
+  GameSettings::SetVibrationOn(true);
+  player->GetAbility<AbilityHealth>()->Revive();
+  tw.Step();
+  player->GetAbility<AbilityHealth>()->GiveDamage(1e6f);
+  tw.Step();
+  EXPECT_EQ(Buzzes(150), 1) << "a loss with vibration on";
   world.Quit();
 }
 
