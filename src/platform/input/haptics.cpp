@@ -21,9 +21,10 @@ bool Haptics::Available() {
 #ifdef __EMSCRIPTEN__
   // Android's browsers have it, iOS's do not; desktop browsers have the call but no motor, so a
   // finger as the main pointer is asked for too (elsewhere the setting is not offered).
-  static const bool available = EM_ASM_INT({
-    return typeof navigator.vibrate == 'function' && window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
-  }) != 0;
+  static const bool available =
+      EM_ASM_INT({
+        return typeof navigator.vibrate == 'function' && window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
+      }) != 0;
   return available;
 #else
   return false;
@@ -38,7 +39,14 @@ void Haptics::Vibrate(int milliseconds) {
   }
 #ifdef __EMSCRIPTEN__
   // A browser refuses before the player's first tap on the page; that refusal is harmless.
-  EM_ASM({ try { navigator.vibrate($0); } catch (e) {} }, milliseconds);
+  EM_ASM(
+      {
+        try {
+          navigator.vibrate($0);
+        } catch (e) {
+        }
+      },
+      milliseconds);
 #endif
 }
 
