@@ -75,7 +75,8 @@ void BM_PlayedFrame(benchmark::State& state) {
     framesAllocating += allocated;
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocs) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
   state.counters["frames_allocating"] =
       static_cast<double>(framesAllocating) / static_cast<double>(std::max<std::uint64_t>(frames, 1));
   state.counters["step_us"] = 1000.0 * totalStepMs / static_cast<double>(std::max<std::uint64_t>(frames, 1));
