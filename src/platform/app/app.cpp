@@ -254,14 +254,16 @@ void Loop::RunInBrowser(const std::function<bool(World&)>& loadScene) {
         const double start = emscripten_get_now();
         if (loop->Tick()) {
           // The page (and its test) can tell how far the game is: the frames run, when the first
-          // one ended (ms since the page began loading) and the time the frames took.
+          // one ended (ms since the page began loading), the time the frames took, and the time
+          // scale (a held finger slows time).
           EM_ASM(
               {
                 if (!Module.framesRun && $0 > 0) Module.firstFrameMs = performance.now();
                 if ($0 > Module.framesRun) Module.frameMsTotal = (Module.frameMsTotal || 0) + $1;
                 Module.framesRun = $0;
+                Module.timeScale = $2;
               },
-              loop->_frame - 1, emscripten_get_now() - start);
+              loop->_frame - 1, emscripten_get_now() - start, loop->_world.time.timeScale);
           return;
         }
         emscripten_cancel_main_loop();
