@@ -194,28 +194,14 @@ class HierarchyBuilder final : public RefResolver {
 
   // ------------------------------------------------------------ plain objects
 
+  // "Root/Child/…": the file's root object of that name, then its descendants by name.
   GameObject* FindPath(std::string_view path) const {
     if (path.empty()) return _fileRoot;
-    GameObject* at = nullptr;
-    while (!path.empty()) {
-      const auto slash = path.find('/');
-      const std::string_view segment = path.substr(0, slash);
-      GameObject* next = nullptr;
-      if (!at) {
-        for (GameObject* r : _roots)
-          if (r->name() == segment) {
-            next = r;
-            break;
-          }
-      } else {
-        for (std::size_t i = 0; i < at->childCount() && !next; ++i)
-          if (at->child(i).name() == segment) next = &at->child(i);
-      }
-      if (!next) return nullptr;
-      at = next;
-      path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    }
-    return at;
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (GameObject* r : _roots)
+      if (r->name() == first) return slash == std::string_view::npos ? r : FindBelow(*r, path.substr(slash + 1));
+    return nullptr;
   }
 
   void ReadName(const Json& node, const std::string& pointer, GameObject& object) {

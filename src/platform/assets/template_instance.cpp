@@ -36,11 +36,9 @@ GameObject* FindBelow(GameObject& instance, std::string_view path) {
   while (!path.empty()) {
     const auto slash = path.find('/');
     const std::string_view segment = path.substr(0, slash);
-    GameObject* next = nullptr;
-    for (std::size_t i = 0; i < at->childCount() && !next; ++i)
-      if (at->child(i).name() == segment) next = &at->child(i);
+    Transform* next = at->transform().Find(segment);
     if (!next) return nullptr;
-    at = next;
+    at = &next->gameObject();
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   }
   return at;

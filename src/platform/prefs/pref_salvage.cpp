@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace game {
 namespace {
@@ -94,6 +95,23 @@ bool ReadThroughSqlite(const std::filesystem::path& file, std::map<std::string, 
 
 // ---- reading the file's pages (the SQLite file format: big-endian integers, varints, records)
 
+// The varint of `b` at `at`, advancing `at`; false when it runs past `end` or the bytes.
+bool ReadVarint(std::string_view b, std::size_t& at, std::size_t end, std::uint64_t& v) {
+  end = std::min(end, b.size());
+  v = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (at >= end) return false;
+    const auto c = static_cast<std::uint8_t>(b[at++]);
+    if (i == 8) {
+      v = (v << 8) | c;
+      return true;
+    }
+    v = (v << 7) | (c & 0x7f);
+    if (!(c & 0x80)) return true;
+  }
+  return true;
+}
+
 class Pages {
  public:
   explicit Pages(std::string bytes) : _b(std::move(bytes)) {
@@ -109,22 +127,6 @@ class Pages {
   }
   std::uint32_t U32(std::size_t at) const { return (U16(at) << 16) | U16(at + 2); }
   std::uint8_t Byte(std::size_t at) const { return at < _b.size() ? static_cast<std::uint8_t>(_b[at]) : 0; }
-  // A varint at `at`; false past the end.
-  bool Varint(std::size_t& at, std::uint64_t& v, std::size_t end) const {
-    v = 0;
-    for (int i = 0; i < 9; ++i) {
-      if (at >= end) return false;
-      const std::uint8_t c = Byte(at++);
-      if (i == 8) {
-        v = (v << 8) | c;
-        return true;
-      }
-      v = (v << 7) | (c & 0x7f);
-      if (!(c & 0x80)) return true;
-    }
-    return true;
-  }
-
   // Pages on the free list (their old rows are stale).
   std::set<std::uint32_t> FreePages() const {
     std::set<std::uint32_t> free;
@@ -166,18 +168,18 @@ class Pages {
  private:
   bool ReadCell(std::size_t at, std::size_t pageEnd, std::int64_t& rowid, std::vector<Value>& values) const {
     std::uint64_t payload = 0, id = 0;
-    if (!Varint(at, payload, pageEnd) || !Varint(at, id, pageEnd)) return false;
+    if (!ReadVarint(_b, at, pageEnd, payload) || !ReadVarint(_b, at, pageEnd, id)) return false;
     rowid = static_cast<std::int64_t>(id);
     if (payload > (1u << 24)) return false;
     std::string bytes;
     if (!Payload(at, pageEnd, payload, bytes)) return false;
     std::size_t h = 0;
     std::uint64_t headerSize = 0;
-    if (!VarintIn(bytes, h, headerSize) || headerSize > bytes.size()) return false;
+    if (!ReadVarint(bytes, h, bytes.size(), headerSize) || headerSize > bytes.size()) return false;
     std::size_t body = headerSize;
     while (h < headerSize) {
       std::uint64_t type = 0;
-      if (!VarintIn(bytes, h, type)) return false;
+      if (!ReadVarint(bytes, h, bytes.size(), type)) return false;
       Value v;
       std::size_t length = 0;
       if (type == 0) {
@@ -207,21 +209,6 @@ class Pages {
       values.push_back(std::move(v));
     }
     return body <= bytes.size();
-  }
-
-  static bool VarintIn(const std::string& b, std::size_t& at, std::uint64_t& v) {
-    v = 0;
-    for (int i = 0; i < 9; ++i) {
-      if (at >= b.size()) return false;
-      const auto c = static_cast<std::uint8_t>(b[at++]);
-      if (i == 8) {
-        v = (v << 8) | c;
-        return true;
-      }
-      v = (v << 7) | (c & 0x7f);
-      if (!(c & 0x80)) return true;
-    }
-    return true;
   }
 
   // The cell's payload, following overflow pages when it does not fit the page.
