@@ -13,8 +13,7 @@ tree after changing the drawing: tools/make_hud_atlas.py
 """
 import math
 import os
-import struct
-import zlib
+import pngfile
 
 WIDTH, HEIGHT = 320, 96
 OUTLINE = (40, 44, 60)
@@ -71,18 +70,9 @@ def pixel(x, y):
     return (255, 255, 255, round(255 * cover(d)))
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
 def main():
-    rows = b"".join(b"\0" + bytes(c for x in range(WIDTH) for c in pixel(x, y)) for y in range(HEIGHT))
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "textures", "hud_atlas.png")
-    with open(out, "wb") as f:
-        f.write(png)
+    pngfile.write_rgba(out, WIDTH, HEIGHT, pixel)
 
 
 if __name__ == "__main__":
