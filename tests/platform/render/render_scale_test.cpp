@@ -68,7 +68,7 @@ TEST_F(RenderScale, UiKeepsItsPixelsAndHitRectanglesAtEveryScale) {
         std::copy_n(full.At(x0, y0 + y), w * 3, a.At(0, y));
         std::copy_n(shot.At(x0, y0 + y), w * 3, b.At(0, y));
       }
-      return test::CompareImages(a, b, 0, "render_scale_button.diff.png");
+      return test::CompareImages(a, b, 0, std::string(GAME_BINARY_DIR) + "/render_scale_button.diff.png");
     }();
     EXPECT_EQ(inButton.differing, 0);
     // Just inside each corner clicks; just outside does not.
@@ -80,9 +80,10 @@ TEST_F(RenderScale, UiKeepsItsPixelsAndHitRectanglesAtEveryScale) {
   }
   // The scene itself was drawn smaller: the stretched picture differs from the full one.
   renderer().settings.renderScale = 0.5f;
-  EXPECT_GT(test::CompareImages(full, Shot(), 10, "render_scale_half.diff.png").differing, 100);
+  // A difference is expected here, so no diff picture is written.
+  EXPECT_GT(test::CompareImages(full, Shot(), 10, "").differing, 100);
   renderer().settings.renderScale = 1;
-  EXPECT_EQ(test::CompareImages(full, Shot(), 0, "render_scale_back.diff.png").differing, 0);
+  EXPECT_EQ(test::CompareImages(full, Shot(), 0, std::string(GAME_BINARY_DIR) + "/render_scale_back.diff.png").differing, 0);
 }
 
 }  // namespace
