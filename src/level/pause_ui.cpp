@@ -6,6 +6,7 @@
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
 #include "level/victory_ui.h"
+#include "platform/analytics/analytics.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_system.h"
 #include "save/save_prefs.h"
@@ -25,6 +26,8 @@ void PauseUi::Fields(FieldVisitor& v) {
   v("VibrationButton", VibrationButton);
   v("VibrationLabel", VibrationLabel);
   v("VibrationRow", VibrationRow);
+  v("AnalyticsButton", AnalyticsButton);
+  v("AnalyticsLabel", AnalyticsLabel);
   v("Box", Box);
   v("VibrationRowHeight", VibrationRowHeight);
 }
@@ -45,6 +48,7 @@ void PauseUi::Start() {
   hook(RestartButton, &PauseUi::Restart);
   hook(SoundButton, &PauseUi::ToggleSound);
   hook(VibrationButton, &PauseUi::ToggleVibration);
+  hook(AnalyticsButton, &PauseUi::ToggleAnalytics);
   ShowSettings();
 }
 
@@ -115,9 +119,15 @@ void PauseUi::ToggleVibration() {
   ShowSettings();
 }
 
+void PauseUi::ToggleAnalytics() {
+  Analytics::SetConsent(!Analytics::Consent());
+  ShowSettings();
+}
+
 void PauseUi::ShowSettings() {
   if (SoundLabel) SoundLabel->text = GameSettings::SoundOn() ? "Sound: on" : "Sound: off";
   if (VibrationLabel) VibrationLabel->text = GameSettings::VibrationOn() ? "Vibration: on" : "Vibration: off";
+  if (AnalyticsLabel) AnalyticsLabel->text = Analytics::Consent() ? "Statistics: on" : "Statistics: off";
   const bool vibrates = GameSettings::DeviceVibrates();
   if (VibrationRow) VibrationRow->SetActive(vibrates);
   // Without the row the frame ends below the sound switch (the rows hang from its top).
