@@ -2,6 +2,8 @@
 data folders, and reading what the game queued and what the collector stored."""
 import json
 import os
+import shutil
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -136,3 +138,78 @@ def environment():
     game = Path(sys.argv.pop(1)).resolve()
     os.environ.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     return game
+
+
+CLICKHOUSE_CONFIG = """<?xml version="1.0"?>
+<yandex>
+  <logger><level>warning</level><log>{d}/log/server.log</log><errorlog>{d}/log/error.log</errorlog></logger>
+  <listen_host>127.0.0.1</listen_host>
+  <http_port>{port}</http_port>
+  <path>{d}/data/</path>
+  <tmp_path>{d}/tmp/</tmp_path>
+  <user_files_path>{d}/user_files/</user_files_path>
+  <format_schema_path>{d}/format_schemas/</format_schema_path>
+  <users_config>users.xml</users_config>
+  <default_profile>default</default_profile>
+  <default_database>default</default_database>
+  <mark_cache_size>268435456</mark_cache_size>
+</yandex>
+"""
+CLICKHOUSE_USERS = """<?xml version="1.0"?>
+<yandex>
+  <profiles><default><max_memory_usage>2000000000</max_memory_usage></default></profiles>
+  <users><default><password></password><networks><ip>127.0.0.1</ip></networks><profile>default</profile>
+    <quota>default</quota></default></users>
+  <quotas><default><interval><duration>3600</duration><queries>0</queries><errors>0</errors>
+    <result_rows>0</result_rows><read_rows>0</read_rows><execution_time>0</execution_time></interval></default></quotas>
+</yandex>
+"""
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class ClickHouseServer:
+    """Debian's clickhouse-server on 127.0.0.1 with a folder and an HTTP port of its own (no native
+    port), stopped by stop()."""
+
+    def __init__(self, folder):
+        binary = shutil.which("clickhouse-server") or "/usr/sbin/clickhouse-server"
+        if not Path(binary).exists():
+            raise RuntimeError("clickhouse-server is not installed (tools/setup-deps installs it)")
+        folder = Path(folder)
+        (folder / "log").mkdir(parents=True)
+        self.port = free_port()
+        (folder / "config.xml").write_text(CLICKHOUSE_CONFIG.format(d=folder, port=self.port))
+        (folder / "users.xml").write_text(CLICKHOUSE_USERS)
+        self.log = open(folder / "log" / "stdout.log", "w")
+        self.proc = subprocess.Popen([binary, f"--config-file={folder / 'config.xml'}"], cwd=folder, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+        self.url = f"http://127.0.0.1:{self.port}/"
+        wait_for(self.ready, 60, "ClickHouse to answer")
+
+    def ready(self):
+        if self.proc.poll() is not None:
+            raise RuntimeError(f"clickhouse-server exited with {self.proc.returncode}")
+        try:
+            with urllib.request.urlopen(self.url + "ping", timeout=1) as answer:
+                return answer.status == 200
+        except OSError:
+            return False
+
+    def query(self, sql):
+        request = urllib.request.Request(self.url, data=sql.encode(), method="POST")
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            return answer.read().decode().strip()
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()

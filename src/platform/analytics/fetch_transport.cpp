@@ -11,47 +11,52 @@
 
 #include "platform/analytics/analytics_transport.h"
 
+// The JavaScript below is kept out of clang-format's hands, and compares with "==": EM_JS bodies
+// pass through the C preprocessor, which would split "===".
+// clang-format off
 // Starts a post; its status lands in Module.analyticsPost (-1 while pending, 0 without an answer).
 EM_JS(void, game_analytics_fetch, (const char* url, const char* body, int length), {
   Module.analyticsPost = -1;
   var ticket = Module.analyticsTicket = (Module.analyticsTicket | 0) + 1;
   var done = function(status) {
-    if (Module.analyticsTicket == = ticket) Module.analyticsPost = status;
+    if (Module.analyticsTicket == ticket) Module.analyticsPost = status;
   };
   try {
-    fetch(UTF8ToString(url), {
-      method : 'POST',
-      body : UTF8ToString(body, length),
-      keepalive : true,
-      headers : {'Content-Type' : 'text/plain'}
-    })
-        .then(
-            function(r) { done(r.status); }, function() { done(0); });
+    fetch(UTF8ToString(url), {method: 'POST', body: UTF8ToString(body, length), keepalive: true,
+                              headers: {'Content-Type': 'text/plain'}})
+      .then(function(r) { done(r.status); }, function() { done(0); });
   } catch (e) {
     done(0);
   }
 });
-EM_JS(int, game_analytics_fetch_status, (), { return Module.analyticsPost == = undefined ? 0 : Module.analyticsPost; });
-EM_JS(void, game_analytics_fetch_forget, (), { Module.analyticsTicket = (Module.analyticsTicket | 0) + 1; });
+EM_JS(int, game_analytics_fetch_status, (), {
+  return Module.analyticsPost == undefined ? 0 : Module.analyticsPost;
+});
+// The answer of the post in flight is not wanted any more.
+EM_JS(void, game_analytics_fetch_forget, (), {
+  Module.analyticsTicket = (Module.analyticsTicket | 0) + 1;
+});
 EM_JS(void, game_analytics_beacon, (const char* url, const char* body, int length), {
   try {
-    navigator.sendBeacon(UTF8ToString(url), new Blob([UTF8ToString(body, length)], {
-                           type:
-                             'text/plain'
-                         }));
+    navigator.sendBeacon(UTF8ToString(url), new Blob([UTF8ToString(body, length)], {type: 'text/plain'}));
   } catch (e) {
   }
 });
-// Calls game_analytics_page_hidden when the page is hidden or left (a phone's browser may stop
-// the page there for good).
+// Calls game_analytics_page_hidden once when the page is hidden or left (a phone's browser may
+// stop the page there for good); leaving a hidden page does not send again.
 EM_JS(void, game_analytics_watch_page, (), {
-  var hidden = function() { Module._game_analytics_page_hidden(); };
-  document.addEventListener(
-      'visibilitychange', function() {
-        if (document.visibilityState == = 'hidden') hidden();
-      });
+  var sent = false;
+  var hidden = function() {
+    if (!sent) Module._game_analytics_page_hidden();
+    sent = true;
+  };
+  document.addEventListener('visibilitychange', function() {
+    if (document.visibilityState == 'hidden') hidden(); else sent = false;
+  });
   window.addEventListener('pagehide', hidden);
+  window.addEventListener('pageshow', function() { sent = false; });
 });
+// clang-format on
 
 namespace game {
 namespace {
