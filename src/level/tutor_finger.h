@@ -27,7 +27,7 @@ class TutorFinger : public Behaviour {
   Ref<Image> TargetRingImage;
   Vec2 From{0, -200};
   Vec2 To{0, 200};
-  float Period = 2.6f;  // game seconds per loop
+  float Period = 2.6f;      // game seconds per loop
   bool FollowMark = false;  // end the drag on the tutorial's marked spot instead of at `To`
 
  private:
