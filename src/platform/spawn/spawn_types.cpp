@@ -1,4 +1,5 @@
 #include "platform/spawn/spawn_types.h"
+#include "platform/assets/field_ranges.h"
 
 #include <fmt/format.h>
 
@@ -46,6 +47,7 @@ void RegisterSpawnContentChecks() {
 void RegisterSpawnTypes() {
   RegisterSpawnContentChecks();
   ComponentTypes::Register<TemplateSpawner>("TemplateSpawner");
+  FieldRanges::Register("TemplateSpawner", "repeat", NumberRange::AtLeast(0, kMaxContentSeconds));
 }
 
 }  // namespace game
