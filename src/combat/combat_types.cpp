@@ -15,8 +15,8 @@
 #include "combat/moving_obstacle.h"
 #include "combat/obstacle.h"
 #include "combat/ragdoll.h"
-#include "platform/scene/component_type_impl.h"
 #include "platform/assets/field_ranges.h"
+#include "platform/scene/component_type_impl.h"
 
 namespace game {
 

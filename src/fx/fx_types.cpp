@@ -13,8 +13,8 @@
 #include "fx/screen_shot.h"
 #include "fx/simple_item_changer.h"
 #include "fx/spawn_on_destruct.h"
-#include "platform/scene/component_type_impl.h"
 #include "platform/assets/field_ranges.h"
+#include "platform/scene/component_type_impl.h"
 
 namespace game {
 

@@ -12,8 +12,8 @@
 #include "level/main_ui.h"
 #include "level/tutor_arrows.h"
 #include "level/victory_ui.h"
-#include "platform/scene/component_type_impl.h"
 #include "platform/assets/field_ranges.h"
+#include "platform/scene/component_type_impl.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "teleport/teleport_types.h"
 
-#include "platform/scene/component_type_impl.h"
 #include "platform/assets/field_ranges.h"
+#include "platform/scene/component_type_impl.h"
 #include "teleport/line_way.h"
 #include "teleport/marker_tint.h"
 #include "teleport/money.h"

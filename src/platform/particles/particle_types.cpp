@@ -1,7 +1,6 @@
 #include "platform/particles/particle_types.h"
 
 #include "platform/assets/field_ranges.h"
-
 #include "platform/particles/particle_system.h"
 #include "platform/scene/component_type_impl.h"
 

@@ -1,5 +1,5 @@
-#include "platform/physics/physics.h"
 #include "platform/assets/field_ranges.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/component_type_impl.h"
 
 namespace game {

@@ -1,11 +1,11 @@
 #include "platform/spawn/spawn_types.h"
-#include "platform/assets/field_ranges.h"
 
 #include <fmt/format.h>
 
 #include "platform/anim/animator.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/content_checks.h"
+#include "platform/assets/field_ranges.h"
 #include "platform/scene/component_type_impl.h"
 #include "platform/scene/game_object.h"
 #include "platform/spawn/template_spawner.h"

@@ -173,8 +173,8 @@ TEST(ClipAndCurveNumbers, ANumberBeyondAFloatIsRefusedWhereItStands) {
   }
   AnimationCurve curve;
   std::string error;
-  EXPECT_FALSE(curve.FromJson(nlohmann::json::parse(R"({"keys": [{"time": 0, "value": 0, "inTangent": 1e39}]})"),
-                              &error));
+  EXPECT_FALSE(
+      curve.FromJson(nlohmann::json::parse(R"({"keys": [{"time": 0, "value": 0, "inTangent": 1e39}]})"), &error));
   EXPECT_EQ(error, "/keys/0/inTangent: expected a finite number within ±3.4e38, got the number 1e+39");
 }
 
