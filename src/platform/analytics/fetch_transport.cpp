@@ -22,7 +22,8 @@ EM_JS(void, game_analytics_fetch, (const char* url, const char* body, int length
     if (Module.analyticsTicket == ticket) Module.analyticsPost = status;
   };
   try {
-    fetch(UTF8ToString(url), {method: 'POST', body: UTF8ToString(body, length), keepalive: true,
+    // Browsers refuse keepalive bodies past 64 KiB; a longer one goes without it.
+    fetch(UTF8ToString(url), {method: 'POST', body: UTF8ToString(body, length), keepalive: length < 60000,
                               headers: {'Content-Type': 'text/plain'}})
       .then(function(r) { done(r.status); }, function() { done(0); });
   } catch (e) {
