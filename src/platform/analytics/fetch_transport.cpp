@@ -66,10 +66,11 @@ class FetchTransport final : public AnalyticsTransport {
  public:
   explicit FetchTransport(std::string url) : _url(std::move(url)) {}
 
-  void Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) override {
+  bool Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) override {
     Format(events, count, context);
     game_analytics_fetch(_url.c_str(), _body.data(), static_cast<int>(_body.size()));
     _inFlight = true;
+    return true;
   }
 
   bool Poll(DeliveryAnswer& answer) override {
