@@ -10,8 +10,8 @@ namespace game {
 
 class BuyButton : public Behaviour {
  public:
-  Ref<Text> CostText;       // shows the price
-  Ref<Text> LabelText;      // "Buy", "Equip" or "Equipped"
+  Ref<Text> CostText;        // shows the price
+  Ref<Text> LabelText;       // "Buy", "Equip" or "Equipped"
   Ref<GameObject> CostIcon;  // the coin beside the price
 
   // The button on this object, looked up on first use.

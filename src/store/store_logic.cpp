@@ -206,8 +206,7 @@ void StoreLogic::RefreshButton() {
   if (face && !_buyFace) _buyFace = face->color;
   const Standing standing = StandingOf(_offered);
   const bool offer = standing == Standing::ForSale || standing == Standing::TooDear;
-  if (buy.LabelText)
-    buy.LabelText->text = offer ? "Buy" : standing == Standing::Equipped ? "Equipped" : "Equip";
+  if (buy.LabelText) buy.LabelText->text = offer ? "Buy" : standing == Standing::Equipped ? "Equipped" : "Equip";
   if (buy.CostText) {
     buy.CostText->text = offer ? std::to_string(_offered->Cost) : "";
     buy.CostText->color = standing == Standing::TooDear ? kTooDearInk : kPriceInk;

@@ -121,9 +121,7 @@ class StoreLogicTest : public ::testing::Test, public test::StoreFixture {
     const std::string price = buyButton->CostIcon->activeSelf() ? " " + buyButton->CostText->text : "";
     return buyButton->LabelText->text + price;
   }
-  std::string Notice() const {
-    return store->NoticeText->gameObject().activeSelf() ? store->NoticeText->text : "";
-  }
+  std::string Notice() const { return store->NoticeText->gameObject().activeSelf() ? store->NoticeText->text : ""; }
   bool Bought(const std::string& name) { return StoreSave::Instance->CheckSave(name); }
 
   static constexpr Rgba kBlank{0.2f, 0.2f, 0.2f, 1};
