@@ -140,17 +140,19 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
     return false;
   }
   // A broken asset is logged and left out; only the first scene failing stops the game.
-  LoadContent(assetsDir);
   if (!options.levelSheet.empty()) {
+    LoadContent(assetsDir);
     exitCode = WriteLevelSheet(options.levelSheet, Assets::Get());
     return false;
   }
+  // Before the content: a second game says so at once.
   SetDataFolder(ResolveDataFolder(options.dataDir));
   if (OpenGamePrefs(options.dataDir) == GamePrefsStatus::InUseElsewhere) {
     RefuseSecondGame(options);
     exitCode = kExitDataFolderInUse;
     return false;
   }
+  LoadContent(assetsDir);
   return true;
 }
 

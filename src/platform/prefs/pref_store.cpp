@@ -1017,7 +1017,10 @@ void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
     CheckpointIfDue();
   } else {
     Retain(work);
-    if ((rc & 0xff) == SQLITE_FULL) CheckpointForSpace();
+    if ((rc & 0xff) == SQLITE_FULL) {
+      _diskWasFull = true;
+      CheckpointForSpace();
+    }
   }
   if (rc == SQLITE_OK && _commitListener) _commitListener();
 
@@ -1190,7 +1193,9 @@ void PrefStore::DropRemovedEvents(Batch& b) {
 }
 
 void PrefStore::CheckpointIfDue() {
-  if (_walPages < _walLimitPages) return;
+  // Once the disk has been found full, every commit is folded in at once: the log then needs only
+  // the room of one commit, and a nearly full disk goes on taking the writes.
+  if (_walPages < (_diskWasFull ? 1 : _walLimitPages)) return;
   // Folded into the file and emptied, so the log never grows past the limit by much. A reader of
   // another process can keep it from being emptied; the next limit's worth of pages tries again.
   if (sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)

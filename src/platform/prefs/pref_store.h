@@ -91,9 +91,10 @@ class PrefStore {
   // newest events, and the record of the highest id used, may be what was lost, and no game makes
   // this many events.
   static constexpr std::int64_t kSalvageEventIdGap = std::int64_t{1} << 32;
-  // The write-ahead log is folded into the file and emptied once it passes this size, and cut
-  // back to it after any checkpoint: a commit adds a few pages, so it stays well under a megabyte.
-  static constexpr std::int64_t kWalLimitBytes = 256 * 1024;
+  // The write-ahead log is folded into the file and emptied once it passes this size (a frame's
+  // commit adds one to three pages), and cut back to it after any checkpoint: with the file and
+  // the log's index, the store then needs no more than about 150 KB of disk.
+  static constexpr std::int64_t kWalLimitBytes = 64 * 1024;
   // The most undelivered analytics events kept (about a thousand levels played offline); past it
   // the oldest are dropped, so a game that never reaches the service does not grow without end.
   static constexpr std::size_t kMaxQueuedEvents = 2000;
@@ -306,7 +307,8 @@ class PrefStore {
   std::chrono::milliseconds _retryDelay{250};
   std::chrono::steady_clock::time_point _retryAt;
   int _walPages = 0;
-  int _walLimitPages = 64;  // kWalLimitBytes in pages
+  int _walLimitPages = 16;  // kWalLimitBytes in pages
+  bool _diskWasFull = false;  // a commit failed for space in this run
 };
 
 }  // namespace game
