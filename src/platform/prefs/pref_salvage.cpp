@@ -78,21 +78,22 @@ SqliteRead ReadThroughSqlite(const std::filesystem::path& file, std::map<std::st
   }
   read.schemaRead = schemaRead;
   if (schemaRead) {
-    read.whole = StepRows(db, "SELECT rowid, key, value FROM prefs WHERE rowid > ?1 ORDER BY rowid LIMIT 1", [&](sqlite3_stmt* s) {
-      SalvagedValue v;
-      v.key = ColumnText(s, 1);
-      const int type = sqlite3_column_type(s, 2);
-      const sqlite3_int64 n = sqlite3_column_int64(s, 2);
-      if (type == SQLITE_INTEGER && n >= INT_MIN && n <= INT_MAX) {
-        v.isInt = true;
-        v.number = static_cast<int>(n);
-      } else if (type == SQLITE_TEXT) {
-        v.text = ColumnText(s, 2);
-      } else {
-        return;
-      }
-      AddValue(values, std::move(v));
-    });
+    read.whole = StepRows(db, "SELECT rowid, key, value FROM prefs WHERE rowid > ?1 ORDER BY rowid LIMIT 1",
+                          [&](sqlite3_stmt* s) {
+                            SalvagedValue v;
+                            v.key = ColumnText(s, 1);
+                            const int type = sqlite3_column_type(s, 2);
+                            const sqlite3_int64 n = sqlite3_column_int64(s, 2);
+                            if (type == SQLITE_INTEGER && n >= INT_MIN && n <= INT_MAX) {
+                              v.isInt = true;
+                              v.number = static_cast<int>(n);
+                            } else if (type == SQLITE_TEXT) {
+                              v.text = ColumnText(s, 2);
+                            } else {
+                              return;
+                            }
+                            AddValue(values, std::move(v));
+                          });
     read.whole &= StepRows(
         db, "SELECT id, time_ms, name, data FROM analytics_events WHERE id > ?1 ORDER BY id LIMIT 1",
         [&](sqlite3_stmt* s) {
@@ -270,8 +271,7 @@ void ReadPages(const std::filesystem::path& file, std::map<std::string, Salvaged
   Pages(std::move(bytes)).Rows([&](std::int64_t rowid, const std::vector<Pages::Value>& row) {
     // sqlite_sequence(name, seq): the highest event id used; it only grows, so the largest copy
     // found is the newest.
-    if (row.size() == 2 && row[0].kind == Kind::Text && row[0].text == "analytics_events" &&
-        row[1].kind == Kind::Int) {
+    if (row.size() == 2 && row[0].kind == Kind::Text && row[0].text == "analytics_events" && row[1].kind == Kind::Int) {
       highestEventId = std::max(highestEventId, row[1].number);
       return;
     }

@@ -1,13 +1,12 @@
 #include "platform/prefs/pref_store.h"
 
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -35,8 +34,8 @@ struct PrefStore::Statements {
   sqlite3_stmt* resetSequence = nullptr;
 
   ~Statements() {
-    for (sqlite3_stmt* s :
-         {begin, commit, rollback, upsert, erase, insertEvent, removeEvents, raiseSequence, insertSequence, resetSequence})
+    for (sqlite3_stmt* s : {begin, commit, rollback, upsert, erase, insertEvent, removeEvents, raiseSequence,
+                            insertSequence, resetSequence})
       sqlite3_finalize(s);
   }
   int Prepare(sqlite3* db) {
@@ -431,9 +430,10 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& folder, 
     store = OpenReplacingDamaged(file, error);
     if (!store->_db) return store;
   } else if (opened == OpenResult::ReadOnly) {
-    Log::ErrorF("prefs: \"{}\" cannot be written ({}); the stored progress is shown, but progress will not be saved "
-                "this run",
-                file.string(), error);
+    Log::ErrorF(
+        "prefs: \"{}\" cannot be written ({}); the stored progress is shown, but progress will not be saved "
+        "this run",
+        file.string(), error);
     store->_path = file;
     return store;
   } else if (!store->_db) {
@@ -614,9 +614,8 @@ int PrefStore::GetInt(std::string_view key, int fallback) {
   }
   const std::string what = Describe(key);
   const std::string copy = KeepAside(key);
-  Log::ErrorF(
-      "prefs: \"{}\" holds {}, which is not an integer; it is kept under \"{}\" and replaced by the default {}", key,
-      what, copy, fallback);
+  Log::ErrorF("prefs: \"{}\" holds {}, which is not an integer; it is kept under \"{}\" and replaced by the default {}",
+              key, what, copy, fallback);
   SetInt(key, fallback);
   return fallback;
 }
@@ -1140,8 +1139,8 @@ void PrefStore::Retain(std::vector<Batch*>& batches) {
     merged->frame = std::max(merged->frame, b->frame);
     for (std::size_t i = 0; i < b->used; ++i) {
       const Op& op = b->ops[i];
-      const bool keyed = op.kind == Op::Kind::SetInt || op.kind == Op::Kind::SetString ||
-                         op.kind == Op::Kind::SetRaw || op.kind == Op::Kind::Delete;
+      const bool keyed = op.kind == Op::Kind::SetInt || op.kind == Op::Kind::SetString || op.kind == Op::Kind::SetRaw ||
+                         op.kind == Op::Kind::Delete;
       if (keyed) {
         auto [it, fresh] = index.emplace(op.key, merged->used);
         if (!fresh) {
@@ -1208,8 +1207,7 @@ void PrefStore::CheckpointIfDue() {
 void PrefStore::CheckpointForSpace() {
   // The failed commit's own frames sit past the log's last commit; emptying the log hands their
   // space, and the committed frames', back to the disk when the file has room for the pages.
-  if (sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
-    _walPages = 0;
+  if (sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK) _walPages = 0;
   std::lock_guard lock(_mutex);
   ++_stats.checkpoints;
 }

@@ -307,7 +307,7 @@ class PrefStore {
   std::chrono::milliseconds _retryDelay{250};
   std::chrono::steady_clock::time_point _retryAt;
   int _walPages = 0;
-  int _walLimitPages = 16;  // kWalLimitBytes in pages
+  int _walLimitPages = 16;    // kWalLimitBytes in pages
   bool _diskWasFull = false;  // a commit failed for space in this run
 };
 
