@@ -15,6 +15,7 @@ Usage: disk_full_test.py GAME [--frames N]
 """
 
 import argparse
+import json
 import os
 import shutil
 import sqlite3
@@ -35,13 +36,19 @@ def mount_tmpfs(folder, size):
 
 
 def stored(folder):
-    """(keys with their SQL-quoted values, events as (id, name, data)) of folder/prefs.db."""
+    """(keys with their SQL-quoted values, events as (id, name, data)) of folder/prefs.db. An
+    event's time and its run's random session id differ between two runs and are left out."""
     db = sqlite3.connect(f"file:{folder}/prefs.db?mode=ro", uri=True)
     try:
         keys = db.execute("SELECT key, quote(value) FROM prefs ORDER BY key").fetchall()
-        events = db.execute("SELECT id, name, data FROM analytics_events ORDER BY id").fetchall()
+        rows = db.execute("SELECT id, name, data FROM analytics_events ORDER BY id").fetchall()
     finally:
         db.close()
+    events = []
+    for id, name, data in rows:
+        values = json.loads(data)
+        values.pop("session", None)
+        events.append((id, name, json.dumps(values, sort_keys=True)))
     return keys, events
 
 
@@ -87,7 +94,7 @@ def main():
     top = tempfile.mkdtemp(prefix="disk-full-test-")
     small, normal = os.path.join(top, "small"), os.path.join(top, "normal")
     os.makedirs(small)
-    mounted, why = mount_tmpfs(small, "1m")
+    mounted, why = mount_tmpfs(small, "200k")
     if not mounted:
         shutil.rmtree(top, ignore_errors=True)
         print(f"disk-full test skipped: cannot mount a tmpfs here ({why})")
