@@ -48,12 +48,12 @@ class CameraCont : public Behaviour {
   void FindFloor();
   Band ScreenBand();
 
-  Ref<Level> _level;        // the level being framed
-  bool _overview = true;    // the character has not left the level's start yet
+  Ref<Level> _level;      // the level being framed
+  bool _overview = true;  // the character has not left the level's start yet
   bool _snapPending = true;
   bool _floorKnown = false;
   Vec3 _floorMin{0, 0, 0}, _floorMax{0, 0, 0};
-  Vec2 _laidOutFor{0, 0};   // the screen size the HUD was last laid out for
+  Vec2 _laidOutFor{0, 0};     // the screen size the HUD was last laid out for
   std::vector<Vec3> _points;  // this frame's framed points, reused
 };
 

@@ -73,7 +73,8 @@ class CameraFraming : public ::testing::Test {
     auto add = [&](const GameObject& root) {
       for (const Image* image : root.GetComponentsInChildren<Image>())
         if (image->isActiveAndEnabled() && image->color.a > 0)
-          if (const UiRect* r = image->gameObject().GetComponent<UiRect>()) out.emplace_back(r->screenMin(), r->screenMax());
+          if (const UiRect* r = image->gameObject().GetComponent<UiRect>())
+            out.emplace_back(r->screenMin(), r->screenMax());
     };
     add(*ui.GameUi);
     if (ui.TutorUi->activeInHierarchy())
@@ -87,8 +88,9 @@ class CameraFraming : public ::testing::Test {
     if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > size.x || p.y > size.y) return "off screen";
     for (const auto& [lo, hi] : hud)
       if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y)
-        return "under the HUD at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") in [" + std::to_string(lo.x) +
-               ", " + std::to_string(lo.y) + " .. " + std::to_string(hi.x) + ", " + std::to_string(hi.y) + "]";
+        return "under the HUD at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") in [" +
+               std::to_string(lo.x) + ", " + std::to_string(lo.y) + " .. " + std::to_string(hi.x) + ", " +
+               std::to_string(hi.y) + "]";
     return "";
   }
   // A character or the exit shows when its feet and its top do.
@@ -101,7 +103,8 @@ class CameraFraming : public ::testing::Test {
     std::vector<Transform*> out;
     for (int i = 0; i < level.EnemyParent->childCount(); ++i) {
       Transform& e = level.EnemyParent->GetChild(i);
-      if (e.gameObject().activeInHierarchy() && e.gameObject().GetComponent<Character>()->GetAbility<AbilityHealth>()->HP() > 0)
+      if (e.gameObject().activeInHierarchy() &&
+          e.gameObject().GetComponent<Character>()->GetAbility<AbilityHealth>()->HP() > 0)
         out.push_back(&e);
     }
     return out;
@@ -211,7 +214,8 @@ TEST_F(CameraFraming, ThePictureNeverShowsMoreVoidThanFloor) {
     Use(s);
     for (int id = 0; id < static_cast<int>(manager->Levels.size()); ++id) {
       const Level& level = Load(id);
-      const std::string name = level.gameObject().name() + " at " + std::to_string(s.width) + "x" + std::to_string(s.height);
+      const std::string name =
+          level.gameObject().name() + " at " + std::to_string(s.width) + "x" + std::to_string(s.height);
       const auto hud = Hud();
       std::vector<Vec3> spots = FightingSpots(level);
       for (std::size_t k = 0; k < spots.size(); ++k) {
