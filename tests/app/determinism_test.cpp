@@ -1,15 +1,20 @@
 // The same scene, the same scripted touches and the same frame times give the same state, frame
 // for frame: nothing in the host or the game may depend on addresses, clocks or thread timing.
+// And the bot's run over the first levels ends where it ended when gameplay last changed on
+// purpose: a change between builds that nobody meant shows here, not only within one process.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "app/game_types.h"
+#include "bot/level_run.h"
 #include "framework/passive_system.h"
 #include "platform/assets/content.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/random.h"
 #include "platform/input/scripted_input.h"
 #include "platform/scene/world.h"
 #include "support/temp_folder.h"
@@ -72,6 +77,42 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
     EXPECT_NE(first.front(), first.back()) << scene << ": things move, so the hash sees them";
   }
   SetDataFolder(oldData);
+}
+
+// The state_hash each of levels 1-5 ends in when the bot plays it with seed 1, as the level table
+// prints it (game --headless --autoplay --levels 1-5 --seed 1). tools/update-state-hash rewrites
+// these lines; the commit that changes them says why gameplay changed.
+// state-hash-begin
+constexpr std::uint64_t kStoredStateHashes[] = {
+    0x6a8db0b1c6e999f9ull,  // level 1
+    0xc5e760811dad8549ull,  // level 2
+    0x000afa3949f9f75bull,  // level 3
+    0xb67347bb200bdf23ull,  // level 4
+    0x65b4e8549a043b58ull,  // level 5
+};
+// state-hash-end
+
+TEST(Determinism, TheBotsRunOverTheFirstLevelsEndsInTheStoredState) {
+  test::TestWorld silence;  // captures the log of the run
+  RegisterAllTypes();
+  ASSERT_TRUE(LoadContent(FindAssetsDir({}, GAME_SOURCE_ASSETS_DIR)));
+  Random::Shared().Seed(1);  // what the game's --seed 1 does
+  LevelRunConfig config;
+  config.firstLevel = 1;
+  config.lastLevel = static_cast<int>(std::size(kStoredStateHashes));
+  const std::vector<LevelResult> results = PlayLevels(config);
+  ASSERT_EQ(results.size(), std::size(kStoredStateHashes));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const LevelResult& r = results[i];
+    if (r.stateHash != kStoredStateHashes[i])
+      ADD_FAILURE() << fmt::format(
+          "gameplay changed: level {} ended in state_hash {:016x} ({}, {:.1f} s, {} teleports, "
+          "{} coins, {:.1f} health), the stored one is {:016x}. If on purpose, run "
+          "tools/update-state-hash and say why in the commit; if not, find what changed the run "
+          "(game --headless --autoplay --levels 1-5 --seed 1 prints the table).",
+          r.level, r.stateHash, r.won ? "won" : "lost", r.seconds, r.teleports, r.coins, r.health,
+          kStoredStateHashes[i]);
+  }
 }
 
 }  // namespace
