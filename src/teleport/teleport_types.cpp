@@ -2,8 +2,10 @@
 
 #include "platform/scene/component_type_impl.h"
 #include "teleport/line_way.h"
+#include "teleport/marker_meshes.h"
 #include "teleport/marker_tint.h"
 #include "teleport/money.h"
+#include "teleport/range_ring.h"
 #include "teleport/teleport_ability.h"
 #include "teleport/teleport_check.h"
 
@@ -15,6 +17,8 @@ void RegisterTeleportTypes() {
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");
   ComponentTypes::Register<LineWay>("LineWay");
   ComponentTypes::Register<MarkerTint>("MarkerTint");
+  ComponentTypes::Register<RangeRing>("RangeRing");
+  RegisterMarkerMeshes();
 }
 
 }  // namespace game

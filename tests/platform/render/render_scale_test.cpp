@@ -83,7 +83,8 @@ TEST_F(RenderScale, UiKeepsItsPixelsAndHitRectanglesAtEveryScale) {
   // A difference is expected here, so no diff picture is written.
   EXPECT_GT(test::CompareImages(full, Shot(), 10, "").differing, 100);
   renderer().settings.renderScale = 1;
-  EXPECT_EQ(test::CompareImages(full, Shot(), 0, std::string(GAME_BINARY_DIR) + "/render_scale_back.diff.png").differing, 0);
+  EXPECT_EQ(
+      test::CompareImages(full, Shot(), 0, std::string(GAME_BINARY_DIR) + "/render_scale_back.diff.png").differing, 0);
 }
 
 }  // namespace
