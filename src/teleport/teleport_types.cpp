@@ -2,7 +2,6 @@
 
 #include "platform/scene/component_type_impl.h"
 #include "teleport/line_way.h"
-#include "teleport/marker_meshes.h"
 #include "teleport/marker_tint.h"
 #include "teleport/money.h"
 #include "teleport/range_ring.h"
@@ -18,7 +17,6 @@ void RegisterTeleportTypes() {
   ComponentTypes::Register<LineWay>("LineWay");
   ComponentTypes::Register<MarkerTint>("MarkerTint");
   ComponentTypes::Register<RangeRing>("RangeRing");
-  RegisterMarkerMeshes();
 }
 
 }  // namespace game

@@ -1,4 +1,4 @@
-#include "teleport/marker_meshes.h"
+#include "platform/assets/flat_recipes.h"
 
 #include <algorithm>
 #include <array>
@@ -107,7 +107,7 @@ void BuildFlatCross(const FlatCrossParams& p, Mesh& mesh) {
 
 }  // namespace
 
-void RegisterMarkerMeshes() {
+void RegisterFlatRecipes() {
   MeshRecipes::Register<FlatRingParams>("flat_ring", [](const FlatRingParams& p, Mesh& m) { BuildFlatRing(p, m); });
   MeshRecipes::Register<FlatCrossParams>("flat_cross", [](const FlatCrossParams& p, Mesh& m) { BuildFlatCross(p, m); });
 }
