@@ -6,8 +6,8 @@
 #include "level/game_settings.h"
 #include "level/level_manager.h"
 #include "level/victory_ui.h"
-#include "platform/analytics/analytics.h"
 #include "platform/audio/sound_cues.h"
+#include "platform/core/saturating.h"
 #include "platform/physics/collider.h"
 #include "save/save_prefs.h"
 #include "teleport/teleport_ability.h"
@@ -22,19 +22,21 @@ void EscapeLevel::OnTriggerEnter(Collider& other) {
   if (!teleport) return;  // only the player wins
   LevelManager* manager = LevelManager::Instance.get();
   const int levels = manager ? static_cast<int>(manager->Levels.size()) : 0;
-  const int progress = SavePrefs::LevelsProgress();
-  SavePrefs::SetLevelsProgress(progress < levels - 1 ? progress + 1 : 0);
+  // On from the level played: a stored progress that named no level loaded the first one.
+  const int played = manager ? manager->PlayedLevel() : -1;
+  const int progress = played >= 0 ? played : SavePrefs::LevelsProgress();
+  SavePrefs::SetLevelsProgress(progress >= 0 && progress < levels - 1 ? progress + 1 : 0);
   // The same level text as this level's start report: the count before this win.
-  const int won = SavePrefs::LevelsText();
-  const int gained = manager ? SavePrefs::Money() - manager->_moneyCollected : 0;
-  Analytics::GameFinished(true, static_cast<float>(gained), std::to_string(won));
-  SavePrefs::SetLevelsText(won + 1);
+  if (manager) manager->ReportLevelFinished(true);
+  SavePrefs::SetLevelsText(SaturatingAdd(SavePrefs::LevelsText(), 1));
   teleport->Pause = true;
   SoundCues::Play(gameObject(), "Win");
   GameSettings::Buzz(60);
-  if (victoryUi)
+  if (victoryUi) {
+    // Again now: coins banked between the last kill and the exit count too.
+    if (manager) manager->WriteWinStats();
     victoryUi->gameObject().SetActive(true);
-  else
+  } else
     Log::Error("EscapeLevel " + gameObject().Path() + ": no win screen (victoryUi) to show", this);
 }
 

@@ -7,6 +7,7 @@
 #include "combat/character.h"
 #include "level/escape_level.h"
 #include "level/game_settings.h"
+#include "level/hp_bar.h"
 #include "level/level.h"
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
@@ -15,6 +16,7 @@
 #include "platform/analytics/analytics.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "save/save_prefs.h"
 #include "teleport/teleport_ability.h"
@@ -68,7 +70,7 @@ void LevelManager::Start() {
   ReloadStoredLevel();
 }
 
-int LevelManager::GetMoneyCollected() const { return SavePrefs::Money() - _moneyCollected; }
+int LevelManager::GetMoneyCollected() const { return SaturatingSub(SavePrefs::Money(), _moneyCollected); }
 
 // ------------------------------------------------------------------------------------ loading
 
@@ -78,7 +80,8 @@ void LevelManager::ReloadStoredLevel() {
     return;
   }
   // A store written by a build with more levels, or edited by hand, may name a level this build
-  // lacks: play the first one and keep the stored value until the next win replaces it.
+  // lacks: play the first one and keep the stored value until the next win, which goes on from
+  // the level played.
   int id = SavePrefs::LevelsProgress();
   if (id < 0 || id >= static_cast<int>(Levels.size())) {
     Log::Error("LevelManager: the stored LevelsProgress " + std::to_string(id) + " names no level (there are " +
@@ -100,7 +103,12 @@ void LevelManager::SetLevel(int id) {
   if (teleport) teleport->DestroyTpHandler();
   // Gone at the end of the frame, after the new copy exists.
   if (Level* old = _levelHandler.get()) world()->Destroy(old->gameObject());
+  // A level left before its end (a restart from the pause panel) counts as lost, so that every
+  // start report is closed by one finish before the next start.
+  ReportLevelFinished(false);
   Analytics::GameStarted(std::to_string(SavePrefs::LevelsText()));
+  _finishOwed = true;
+  _playedLevel = id;
   _levelHandler = &world()->Instantiate(*Levels[id]);
   if (id == 0 && mainUi) SetActive(mainUi->TutorUi, true);
   for (const Ref<Character>& ragdoll : enemyRagdolls)
@@ -113,7 +121,7 @@ void LevelManager::SetLevel(int id) {
   Level& level = *_levelHandler;
   if (!level.EnemyParent) Log::Error("Level " + level.gameObject().name() + ": no EnemyParent set", &level);
   enemyRest = level.EnemyParent ? level.EnemyParent->childCount() : 0;
-  if (txtLevelize) txtLevelize->text = "Level " + std::to_string(SavePrefs::LevelsText() + 1);
+  if (txtLevelize) txtLevelize->text = "Level " + std::to_string(SaturatingAdd(SavePrefs::LevelsText(), 1));
 }
 
 void LevelManager::HideResultScreens() {
@@ -147,9 +155,10 @@ void LevelManager::RewireButtons() {
 
 void LevelManager::RevivePlayer() {
   AbilityHealth* health = Player ? Player->GetAbility<AbilityHealth>() : nullptr;
-  if (health)
+  if (health) {
     health->Revive();
-  else
+    HpBar::ShowBarsOf(*world(), *health);
+  } else
     Log::Error("LevelManager " + gameObject().Path() + ": no Player with an AbilityHealth to revive", this);
 }
 
@@ -194,9 +203,7 @@ void LevelManager::CollectEnemyRagdolls(Transform& enemies) {
 }
 
 void LevelManager::OpenExit(Level& level) {
-  VictoryUi* win = mainUi ? mainUi->WinUi.get() : nullptr;
-  if (win && win->TextStats)
-    win->TextStats->text = "Enemy: " + std::to_string(_enemyKilled) + "\nMoney: " + std::to_string(GetMoneyCollected());
+  WriteWinStats();
   if (level.Escape) {
     level.Escape->gameObject().SetActive(true);
     SoundCues::Play(gameObject(), "ExitOpen");
@@ -204,8 +211,20 @@ void LevelManager::OpenExit(Level& level) {
     Log::Error("Level " + level.gameObject().name() + ": no exit (Escape) to open", &level);
 }
 
+void LevelManager::WriteWinStats() {
+  VictoryUi* win = mainUi ? mainUi->WinUi.get() : nullptr;
+  if (win && win->TextStats)
+    win->TextStats->text = "Enemy: " + std::to_string(_enemyKilled) + "\nMoney: " + std::to_string(GetMoneyCollected());
+}
+
+void LevelManager::ReportLevelFinished(bool success) {
+  if (!_finishOwed) return;
+  _finishOwed = false;
+  Analytics::GameFinished(success, static_cast<float>(GetMoneyCollected()), std::to_string(SavePrefs::LevelsText()));
+}
+
 void LevelManager::LoseLvl() {
-  Analytics::GameFinished(false, static_cast<float>(GetMoneyCollected()), std::to_string(SavePrefs::LevelsText()));
+  ReportLevelFinished(false);
   if (TeleportAbility* teleport = TeleportOf(Player)) teleport->Pause = true;
   if (mainUi) SetActive(mainUi->LoseUi, true);
   SoundCues::Play(gameObject(), "Lose");

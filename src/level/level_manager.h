@@ -40,6 +40,18 @@ class LevelManager : public Behaviour {
   void LoseLvl();
   // Coins gained since the current level was loaded.
   int GetMoneyCollected() const;
+  // Tells analytics that the current level finished: the coins gained and the level text. Each
+  // start report gets exactly one finish: a second call for the same level does nothing, and a
+  // level left unfinished (a restart from the pause panel) is reported lost by the next load.
+  void ReportLevelFinished(bool success);
+  // Writes the win statistics on the win screen: the kills and the coins gained so far.
+  void WriteWinStats();
+  // Loads the level that the stored progress names (the first level when it names none) and
+  // resumes the teleport: the result buttons and the pause panel's restart.
+  void ReloadStoredLevel();
+  // Index in Levels of the level loaded last; -1 before the first load. A win advances the
+  // progress from it, so a stored progress that named no level goes on from the level played.
+  int PlayedLevel() const { return _playedLevel; }
   Level* GetLevelHandl() const { return _levelHandler.get(); }
 
   Ref<Character> Player;                      // the player's character
@@ -55,13 +67,14 @@ class LevelManager : public Behaviour {
   bool StartLevel = false;                    // set by the first marker of the level; ranged enemies wait for it
 
  private:
-  // Both result buttons: reload whatever level the stored progress names, then resume the teleport.
-  void ReloadStoredLevel();
   void HideResultScreens();
   void RewireButtons();
   void RevivePlayer();
   void CollectEnemyRagdolls(Transform& enemies);
   void OpenExit(Level& level);
+
+  int _playedLevel = -1;
+  bool _finishOwed = false;  // a start was reported and its finish not yet
 };
 
 }  // namespace game

@@ -8,7 +8,6 @@
 #include "level/victory_ui.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_system.h"
-#include "save/save_prefs.h"
 #include "teleport/line_way.h"
 #include "teleport/teleport_ability.h"
 #include "teleport/teleport_check.h"
@@ -95,14 +94,9 @@ void PauseUi::Resume() {
 
 void PauseUi::Restart() {
   Resume();
-  LevelManager* manager = LevelManager::Instance.get();
-  if (!manager || manager->Levels.empty()) return;
-  // As the result screens' buttons do: the stored level again, then the teleport back on. A stored
-  // progress that names no level of this build plays the first, as the manager's start does.
-  int id = SavePrefs::LevelsProgress();
-  if (id < 0 || id >= static_cast<int>(manager->Levels.size())) id = 0;
-  manager->SetLevel(id);
-  if (TeleportAbility* teleport = PlayerTeleport()) teleport->Pause = false;
+  // As the result screens' buttons do: the stored level again, then the teleport back on. The
+  // level left unfinished is reported lost before the new start.
+  if (LevelManager* manager = LevelManager::Instance.get()) manager->ReloadStoredLevel();
 }
 
 void PauseUi::ToggleSound() {

@@ -2,12 +2,20 @@
 
 #include <string>
 
+#include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/world.h"
 
 namespace game {
 
-int SavePrefs::Money() { return Prefs::GetInt(kMoneyKey, 100); }
+int SavePrefs::Money() {
+  const int stored = Prefs::GetInt(kMoneyKey, 100);
+  if (stored >= 0) return stored;
+  // No coin is owed: a negative balance (an edited or damaged store) reads as none. The store keeps
+  // the value until the balance is next set.
+  Log::ErrorF("SavePrefs: the stored Money {} is negative; reading it as 0", stored);
+  return 0;
+}
 
 void SavePrefs::SetMoney(int value) {
   Prefs::SetInt(kMoneyKey, value);

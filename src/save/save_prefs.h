@@ -21,8 +21,9 @@ class SavePrefs : public Behaviour {
 
   void Fields(FieldVisitor& v) override { v("MoneyText", MoneyText); }
 
-  // Coin balance, 100 when never stored. Setting it stores the value, then shows it on the
-  // registered instance's coin label.
+  // Coin balance, 100 when never stored; a negative stored value reads as 0 (and is logged as an
+  // error). Setting it stores the value, then shows it on the registered instance's coin label.
+  // Callers add and take with SaturatingAdd/SaturatingSub, so the balance never wraps.
   static int Money();
   static void SetMoney(int value);
   // Index, from 0, of the level to load; 0 when never stored.

@@ -7,6 +7,7 @@
 #include "level/main_ui.h"
 #include "level/victory_ui.h"
 #include "platform/audio/sound_cues.h"
+#include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "save/save_prefs.h"
 #include "save/store_save.h"
@@ -118,7 +119,7 @@ void StoreLogic::Purchase(const AssetRef<Upgrade>& upgrade) {
     SoundCues::Play(gameObject(), "PurchaseRejected");
     return;
   }
-  SavePrefs::SetMoney(SavePrefs::Money() - upgrade->Cost);
+  SavePrefs::SetMoney(SaturatingSub(SavePrefs::Money(), upgrade->Cost));
   SoundCues::Play(gameObject(), "Purchase");
   if (StoreSave::Instance) StoreSave::Instance->AddToSave(upgrade.name());
   if (AbilityUpgrade* upgrades = Player ? Player->GetAbility<AbilityUpgrade>() : nullptr)

@@ -9,6 +9,7 @@
 #include "level/level_manager.h"
 #include "level/main_ui.h"
 #include "platform/audio/sound_cues.h"
+#include "platform/core/saturating.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/scene/instance_pool.h"
@@ -154,7 +155,7 @@ void TeleportAbility::BankMarkedCoins() {
   for (const Ref<Money>& coin : _moneyToAdd) {
     // A coin that went with its level is not there to bank.
     if (!coin) continue;
-    SavePrefs::SetMoney(SavePrefs::Money() + 1);
+    SavePrefs::SetMoney(SaturatingAdd(SavePrefs::Money(), 1));
     // The coins of one teleport ring one after another, a whole tone higher each, up to an octave.
     const float step = static_cast<float>(std::min(banked, 6));
     SoundCues::Play(gameObject(), "Coin", 1, std::exp2(step / 6), 0.07f * static_cast<float>(banked));

@@ -12,6 +12,7 @@
 #include "level/game_fixture.h"
 #include "level/level.h"
 #include "level/level_manager.h"
+#include "level/pause_ui.h"
 #include "level/tutor_arrows.h"
 #include "platform/analytics/analytics.h"
 #include "platform/prefs/pref_store.h"
@@ -79,6 +80,19 @@ class LevelField : public PlayField {
     return m;
   }
 
+  // Kills every enemy, enters the exit and clicks Next.
+  void WinAndGoOn() {
+    for (int i = manager->enemyRest; i > 0; --i) manager->EnemyKilled();
+    Current().Escape->OnTriggerEnter(PlayerCollider());
+    winUi->NextButton->Click();
+    Step();
+  }
+  // The pause panel, made on first use.
+  PauseUi& Pause() {
+    if (!pause) pause = &world.CreateGameObject("Pause").AddComponent<PauseUi>();
+    return *pause;
+  }
+
   Level& Current() const { return *manager->_levelHandler; }
   GameObject& Exit() const { return Current().Escape->gameObject(); }
   Collider& PlayerCollider() const { return *player->gameObject().GetComponent<Collider>(); }
@@ -93,8 +107,15 @@ class LevelField : public PlayField {
     return out;
   }
 
+  int StartReports() const {
+    int n = 0;
+    for (const std::string& r : Reports()) n += r.starts_with(R"("event":"GameStarted")");
+    return n;
+  }
+
   std::vector<std::unique_ptr<GameObject>> templates;
   LevelManager* manager = nullptr;
+  PauseUi* pause = nullptr;
 };
 
 }  // namespace game::test

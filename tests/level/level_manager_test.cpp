@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "level/dudes_killed.h"
+#include "level/hp_bar.h"
 #include "level/level_fixture.h"
 
 namespace game {
@@ -105,11 +109,11 @@ TEST(LevelManager, AResultButtonClickedOnceReloadsOnceHoweverManyLevelsWerePlaye
   }
   for (Button* button : {f.winUi->NextButton.get(), f.loseUi->ButtonRestart.get()}) {
     EXPECT_EQ(button->onClick.addedCount(), 1u);
-    const std::size_t before = f.Reports().size();
+    const int before = f.StartReports();
     f.teleport->Pause = true;
     button->Click();
     f.Step();
-    EXPECT_EQ(f.Reports().size(), before + 1);
+    EXPECT_EQ(f.StartReports(), before + 1);
     EXPECT_FALSE(f.teleport->Pause);
   }
 }
@@ -181,19 +185,144 @@ TEST(LevelManager, OnlyThePlayerWinsThroughTheExit) {
 }
 
 // A store written by a build with more levels, or edited, names no level of this build: the first
-// level loads, the error names the stored value, and the stored value stays until the next win.
-TEST(LevelManager, StoredProgressOutsideTheLevelsLoadsLevelZero) {
-  for (int stored : {-1, 2, 99}) {
+// level loads, the error names the stored value, and the stored value stays until the next win,
+// which goes on from the level played, as would a win there from a stored 0.
+TEST(LevelManager, StoredProgressOutsideTheLevelsLoadsLevelZeroAndTheWinsGoOnFromIt) {
+  for (int stored : {-3, 3, 50, std::numeric_limits<int>::min()}) {
     SCOPED_TRACE(stored);
     LevelField f;
     SavePrefs::SetLevelsProgress(stored);
-    LevelManager& m = f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {})});
+    LevelManager& m =
+        f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {}), &f.AddLevelTemplate("C", {})});
     f.Step();
     ASSERT_TRUE(m._levelHandler);
     EXPECT_EQ(f.Current().gameObject().name().rfind("A", 0), 0u);
     EXPECT_TRUE(f.tutorUi->activeSelf());
     EXPECT_TRUE(f.tw.log.Contains("stored LevelsProgress " + std::to_string(stored)));
     EXPECT_EQ(SavePrefs::LevelsProgress(), stored);
+    for (const char* next : {"B", "C"}) {
+      f.WinAndGoOn();
+      EXPECT_EQ(f.Current().gameObject().name().rfind(next, 0), 0u) << next;
+    }
+    EXPECT_EQ(SavePrefs::LevelsProgress(), 2);
+    EXPECT_EQ(SavePrefs::LevelsText(), 2);
+  }
+}
+
+// The win screen's coin count is written again when it opens: coins banked between the last kill
+// and the exit count.
+TEST(LevelManager, TheWinScreenCountsTheCoinsBankedAfterTheLastKill) {
+  LevelField f;
+  SavePrefs::SetMoney(40);
+  LevelManager& m = f.MakeManager({&f.AddLevelTemplate("One", {.enemies = 1})});
+  f.Step();
+  SavePrefs::SetMoney(45);
+  m.EnemyKilled();
+  EXPECT_EQ(f.winUi->TextStats->text, "Enemy: 1\nMoney: 5");
+  SavePrefs::SetMoney(48);
+  f.Current().Escape->OnTriggerEnter(f.PlayerCollider());
+  EXPECT_EQ(f.winUi->TextStats->text, "Enemy: 1\nMoney: 8");
+}
+
+// Every start report is closed by exactly one finish before the next start, whichever way the
+// level is left; a level left unfinished (the pause panel's restart) counts as lost, with the
+// coins gained and the level text of its start.
+TEST(LevelManager, EveryStartReportIsFollowedByExactlyOneFinish) {
+  const struct {
+    const char* name;
+    std::function<void(LevelField&)> leave;
+    const char* finish;
+  } cases[] = {
+      {"restart from the pause panel", [](LevelField& f) { f.Pause().Restart(); },
+       R"("event":"GameFinished","success":false,"score":2.0,"level":"4"})"},
+      {"lost, then restart from the pause panel",
+       [](LevelField& f) {
+         f.manager->LoseLvl();
+         f.Pause().Restart();
+       },
+       R"("event":"GameFinished","success":false,"score":2.0,"level":"4"})"},
+      {"lost twice, then the restart button",
+       [](LevelField& f) {
+         f.manager->LoseLvl();
+         f.manager->LoseLvl();
+         f.loseUi->ButtonRestart->Click();
+       },
+       R"("event":"GameFinished","success":false,"score":2.0,"level":"4"})"},
+      {"won, then restart from the pause panel",
+       [](LevelField& f) {
+         f.manager->EnemyKilled();
+         f.Current().Escape->OnTriggerEnter(f.PlayerCollider());
+         f.Pause().Restart();
+       },
+       R"("event":"GameFinished","success":true,"score":2.0,"level":"4"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelField f;
+    SavePrefs::SetMoney(7);
+    SavePrefs::SetLevelsText(4);
+    f.MakeManager({&f.AddLevelTemplate("A", {})});
+    f.Step();
+    SavePrefs::SetMoney(9);
+    c.leave(f);
+    f.Step();
+    const std::string next = SavePrefs::LevelsText() == 4 ? "4" : "5";
+    EXPECT_EQ(f.Reports(), (std::vector<std::string>{
+                               R"("event":"GameStarted","level":"4"})",
+                               c.finish,
+                               R"("event":"GameStarted","level":")" + next + R"("})",
+                           }));
+  }
+}
+
+// Counters at the top of int stay there: a coin banked on the largest balance and a win after the
+// largest count of levels won keep them, and the title does not wrap.
+TEST(LevelManager, CountersAtTheirLimitStayThere) {
+  LevelField f;
+  constexpr int kMax = std::numeric_limits<int>::max();
+  SavePrefs::SetMoney(kMax);
+  SavePrefs::SetLevelsText(kMax);
+  LevelManager& m = f.MakeManager({&f.AddLevelTemplate("A", {.enemies = 1}), &f.AddLevelTemplate("B", {})});
+  const Ref<Money> coin(&f.MakeCoin({0, 0.5f, 2}));
+  f.Step();
+  EXPECT_EQ(m.txtLevelize->text, "Level 2147483647");
+  f.Press({0, 0, 3});
+  f.Step(3);
+  f.Release({0, 0, 3});
+  f.Step();
+  ASSERT_FALSE(coin) << "the coin was banked";
+  EXPECT_EQ(SavePrefs::Money(), kMax);
+  f.WinAndGoOn();
+  EXPECT_EQ(SavePrefs::LevelsText(), kMax);
+  EXPECT_EQ(m.txtLevelize->text, "Level 2147483647");
+}
+
+// The bar hides at the player's death; the restart and every later load bring it back full.
+TEST(LevelManager, TheHealthBarComesBackFullAfterADeath) {
+  const struct {
+    const char* name;
+    std::function<void(LevelField&)> back;
+  } ways[] = {
+      {"restart button", [](LevelField& f) { f.loseUi->ButtonRestart->Click(); }},
+      {"pause panel's restart", [](LevelField& f) { f.Pause().Restart(); }},
+      {"a later level", [](LevelField& f) { f.manager->SetLevel(1); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    LevelField f;
+    GameObject& barObject = f.world.CreateGameObject("HealthBar");
+    HpBar& bar = barObject.AddComponent<HpBar>();
+    bar._health = f.health;
+    bar.image = &barObject.AddComponent<Image>();
+    f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {})});
+    f.Step();
+    f.health->GiveDamage(1000);
+    f.Step();
+    ASSERT_FALSE(barObject.activeSelf());
+    way.back(f);
+    f.Step();
+    EXPECT_TRUE(barObject.activeSelf());
+    EXPECT_FLOAT_EQ(bar.image->fillAmount, 1);
   }
 }
 

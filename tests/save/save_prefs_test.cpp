@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "save/save_fixture.h"
 
 namespace game {
@@ -24,6 +27,23 @@ TEST_F(SavePrefsTest, AnEmptyStoreReadsTheDefaultsAndStaysEmpty) {
   EXPECT_EQ(SavePrefs::LevelsText(), 0);
   EXPECT_EQ(SavePrefs::TutorPassed(), 0);
   EXPECT_EQ(store->KeyCount(), 0u);
+}
+
+// No coin is owed: a negative stored balance reads as 0, the error names the stored value, and the
+// store keeps it until the balance is next set.
+TEST_F(SavePrefsTest, ANegativeStoredBalanceReadsAsZero) {
+  for (int stored : {-1, -2147483635, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(stored);
+    tw.log.Clear();
+    store->SetInt("Money", stored);
+    EXPECT_EQ(SavePrefs::Money(), 0);
+    EXPECT_EQ(tw.log.Count(LogLevel::Error,
+                           "SavePrefs: the stored Money " + std::to_string(stored) + " is negative; reading it as 0"),
+              1);
+    EXPECT_EQ(store->GetInt("Money", 0), stored);
+  }
+  SavePrefs::SetMoney(SavePrefs::Money() + 1);
+  EXPECT_EQ(SavePrefs::Money(), 1);
 }
 
 TEST_F(SavePrefsTest, CountersUseTheirOwnKeys) {
