@@ -23,6 +23,8 @@ void PauseUi::Fields(FieldVisitor& v) {
   v("SoundLabel", SoundLabel);
   v("VibrationButton", VibrationButton);
   v("VibrationLabel", VibrationLabel);
+  v("AimButton", AimButton);
+  v("AimLabel", AimLabel);
   v("VibrationRow", VibrationRow);
   v("Box", Box);
   v("VibrationRowHeight", VibrationRowHeight);
@@ -44,6 +46,7 @@ void PauseUi::Start() {
   hook(RestartButton, &PauseUi::Restart);
   hook(SoundButton, &PauseUi::ToggleSound);
   hook(VibrationButton, &PauseUi::ToggleVibration);
+  hook(AimButton, &PauseUi::ToggleAimAboveFinger);
   ShowSettings();
 }
 
@@ -109,9 +112,15 @@ void PauseUi::ToggleVibration() {
   ShowSettings();
 }
 
+void PauseUi::ToggleAimAboveFinger() {
+  GameSettings::SetAimAboveFingerOn(!GameSettings::AimAboveFingerOn());
+  ShowSettings();
+}
+
 void PauseUi::ShowSettings() {
   if (SoundLabel) SoundLabel->text = GameSettings::SoundOn() ? "Sound: on" : "Sound: off";
   if (VibrationLabel) VibrationLabel->text = GameSettings::VibrationOn() ? "Vibration: on" : "Vibration: off";
+  if (AimLabel) AimLabel->text = GameSettings::AimAboveFingerOn() ? "Aim above finger: on" : "Aim above finger: off";
   const bool vibrates = GameSettings::DeviceVibrates();
   if (VibrationRow) VibrationRow->SetActive(vibrates);
   // Without the row the frame ends below the sound switch (the rows hang from its top).

@@ -3,7 +3,8 @@
 // the app losing the focus or going to the background open it; while it is open nothing of the
 // game advances: game time stands still (so physics, timed waits, flights, animations and
 // particles stop) and the player's teleport ignores the pointer. Its buttons resume, restart the
-// level, and switch sound and vibration, which stay switched across restarts (GameSettings).
+// level, and switch sound, vibration and the aim above the finger, which stay switched across
+// restarts (GameSettings).
 //
 // A press that starts on the pause button never aims a teleport. Put it on an object that stays
 // active (the canvas); `Panel` is shown and hidden below it.
@@ -29,6 +30,7 @@ class PauseUi : public Behaviour {
   void Restart();
   void ToggleSound();
   void ToggleVibration();
+  void ToggleAimAboveFinger();
   bool isOpen() const { return _open; }
 
   Ref<GameObject> Panel;    // the panel: shown while paused
@@ -38,7 +40,9 @@ class PauseUi : public Behaviour {
   Ref<Button> SoundButton;
   Ref<Text> SoundLabel;  // "Sound: on" / "Sound: off"
   Ref<Button> VibrationButton;
-  Ref<Text> VibrationLabel;        // "Vibration: on" / "Vibration: off"
+  Ref<Text> VibrationLabel;  // "Vibration: on" / "Vibration: off"
+  Ref<Button> AimButton;
+  Ref<Text> AimLabel;              // "Aim above finger: on" / "Aim above finger: off"
   Ref<GameObject> VibrationRow;    // hidden on devices that cannot vibrate
   Ref<UiRect> Box;                 // the panel's frame: loses VibrationRowHeight with the row
   float VibrationRowHeight = 180;  // reference pixels

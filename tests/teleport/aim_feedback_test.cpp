@@ -1,19 +1,25 @@
-// The shipped marker says what a release would do where it stands, by shape as well as colour: a
-// solid ring in range, a dashed ring beyond the range, a cross in a wall (with the landing spot
-// on the last clear point); the three colours also differ in brightness, so a greyscale screen
-// still tells them apart. While aiming, the floor shows the range around the character.
-
-#include "teleport/marker_tint.h"
+// What the aim shows and answers. The shipped marker says what a release would do where it
+// stands, by shape as well as colour: a solid ring in range, a dashed ring beyond the range, a
+// cross in a wall (with the landing spot on the last clear point); the three colours also differ
+// in brightness, so a greyscale screen still tells them apart. While aiming, the floor shows the
+// range around the character. A release that leaves the character where it stood answers at once
+// (the refusal sound, the marker's echo, the first few times a word) and changes nothing else.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include "app/game_types.h"
 #include "level/game_fixture.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/content.h"
+#include "platform/audio/audio.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "teleport/marker_tint.h"
 #include "teleport/range_ring.h"
+#include "teleport/refusal_hint.h"
 
 namespace game {
 namespace {
@@ -22,7 +28,7 @@ using test::PlayField;
 
 float Luminance(Rgba c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
-class MarkerLook : public testing::Test {
+class AimFeedback : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterAllTypes();
@@ -33,6 +39,18 @@ class MarkerLook : public testing::Test {
     const GameObject* marker = Assets::Get().FindTemplate("TpMarker");
     ASSERT_NE(marker, nullptr);
     f.teleport->TpPref = marker->GetComponent<TeleportCheck>();
+  }
+  // The HUD's word for refusals, on a canvas of its own.
+  static RefusalHint& AddRefusalHint(PlayField& f) {
+    GameObject& canvas = f.world.CreateGameObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    const GameObject* hints = Assets::Get().FindTemplate("AimHints");
+    EXPECT_NE(hints, nullptr);
+    return *f.world.Instantiate(*hints, &canvas.transform()).GetComponent<RefusalHint>();
+  }
+  static int Plays(const Audio& audio, const std::string& sound) {
+    return static_cast<int>(std::count_if(audio.plays().begin(), audio.plays().end(),
+                                          [&](const Audio::RecordedPlay& p) { return p.sound == sound; }));
   }
   // The one shape of the marker's visual that shows, or null when none or several do.
   static GameObject* ShownShape(const MarkerTint& tint) {
@@ -46,7 +64,7 @@ class MarkerLook : public testing::Test {
   }
 };
 
-TEST_F(MarkerLook, EachStateHasItsOwnShapeAndColour) {
+TEST_F(AimFeedback, EachStateHasItsOwnShapeAndColour) {
   struct Case {
     const char* name;
     Vec3 pressAt, dragTo;
@@ -113,7 +131,7 @@ TEST_F(MarkerLook, EachStateHasItsOwnShapeAndColour) {
 
 // The range drawn on the floor is the teleport's: centred under the character wherever it
 // stands, as wide as RadiusRange, with a dot on its edge along an aim that goes beyond it.
-TEST_F(MarkerLook, TheFloorShowsTheRangeAroundTheCharacter) {
+TEST_F(AimFeedback, TheFloorShowsTheRangeAroundTheCharacter) {
   PlayField f;
   UseShippedMarker(f);
   const GameObject* ringTemplate = Assets::Get().FindTemplate("RangeRing");
@@ -140,6 +158,72 @@ TEST_F(MarkerLook, TheFloorShowsTheRangeAroundTheCharacter) {
   f.Release({1, 0, 12});
   f.Step();
   EXPECT_FALSE(ringObject.activeInHierarchy());
+}
+
+// Refused twice the same way (too far; a wall again, which lands where the character stands), a
+// release plays the refusal, shakes the marker's echo and, for the first MaxShows refusals of a
+// kind, shows its word; the character, the coins, the marked coins and the time scale are as a
+// plain release leaves them. A release that lands plays no refusal.
+TEST_F(AimFeedback, ARefusedReleaseAnswersAndChangesNothingElse) {
+  PlayField f;
+  UseShippedMarker(f);
+  RefusalHint& hint = AddRefusalHint(f);
+  Audio& audio = f.world.GetService<Audio>();
+  audio.StartRecording();
+  f.MakeWall({3, 0.5f, 0}, {1.4f, 1, 3});
+  SavePrefs::SetMoney(10);
+  const Ref<Money> coin(&f.MakeCoin({1.15f, 0.5f, 4.5f}));  // on the far aim's path
+  f.Step();
+  // Into the wall by sliding: the target stays short of it, and the release jumps there.
+  f.Press({1, 0, 0});
+  f.Step(3);
+  for (float x : {1.5f, 2.0f, 2.5f, 3.0f}) {
+    f.Drag({x, 0, 0});
+    f.Step(3);
+  }
+  f.Release({3, 0, 0});
+  f.Step();
+  ASSERT_GT(f.PlayerPosition().x, 1.5f);
+  EXPECT_EQ(Plays(audio, "TeleportRefused"), 0) << "that release landed";
+  f.Step(60);
+  struct Case {
+    const char* name;
+    Vec3 aim;
+    const char* word;
+  };
+  // The wall first: aimed far, the clear marker would take the target with it.
+  const Case cases[] = {{"the wall again", {3, 0, 0.5f}, "Blocked"}, {"too far", {0, 0, 9}, "Too far"}};
+  for (const Case& c : cases) {
+    for (int attempt = 1; attempt <= hint.MaxShows + 1; ++attempt) {
+      SCOPED_TRACE(std::string(c.name) + ", attempt " + std::to_string(attempt));
+      const int refusals = Plays(audio, "TeleportRefused");
+      const Vec3 before = f.PlayerPosition();
+      const std::size_t marked = f.teleport->_moneyToAdd.size();
+      f.Press(c.aim);
+      f.Step(6);
+      f.Release(c.aim);
+      f.Step();
+      EXPECT_EQ(Plays(audio, "TeleportRefused"), refusals + 1);
+      EXPECT_EQ(f.PlayerPosition(), before);
+      EXPECT_EQ(SavePrefs::Money(), 10);
+      EXPECT_TRUE(coin);
+      EXPECT_GE(f.teleport->_moneyToAdd.size(), marked) << "what the aim marked stays marked";
+      EXPECT_FLOAT_EQ(f.world.time.timeScale, 1);
+      EXPECT_TRUE(f.Marker()->GetComponent<MarkerTint>()->echoing());
+      EXPECT_FALSE(f.teleport->_tpHandler->VisualGO->activeSelf());
+      const bool worded = attempt <= hint.MaxShows;
+      EXPECT_EQ(hint.showing(), worded);
+      if (worded) {
+        EXPECT_EQ(hint.Label->text, c.word);
+      }
+      f.Step(120);  // the answer has played out
+      EXPECT_FALSE(hint.showing());
+      EXPECT_FALSE(f.Marker()->GetComponent<MarkerTint>()->echoing());
+    }
+  }
+  // The coin the far aims crossed is marked, not banked: the next teleport that lands banks it.
+  EXPECT_EQ(f.teleport->_moneyToAdd.size(), 1u);
+  EXPECT_TRUE(coin);
 }
 
 }  // namespace
