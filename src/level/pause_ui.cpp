@@ -6,6 +6,7 @@
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
 #include "level/victory_ui.h"
+#include "platform/analytics/analytics.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_system.h"
 #include "teleport/line_way.h"
@@ -23,9 +24,11 @@ void PauseUi::Fields(FieldVisitor& v) {
   v("SoundLabel", SoundLabel);
   v("VibrationButton", VibrationButton);
   v("VibrationLabel", VibrationLabel);
+  v("VibrationRow", VibrationRow);
+  v("AnalyticsButton", AnalyticsButton);
+  v("AnalyticsLabel", AnalyticsLabel);
   v("AimButton", AimButton);
   v("AimLabel", AimLabel);
-  v("VibrationRow", VibrationRow);
   v("Box", Box);
   v("VibrationRowHeight", VibrationRowHeight);
 }
@@ -46,6 +49,7 @@ void PauseUi::Start() {
   hook(RestartButton, &PauseUi::Restart);
   hook(SoundButton, &PauseUi::ToggleSound);
   hook(VibrationButton, &PauseUi::ToggleVibration);
+  hook(AnalyticsButton, &PauseUi::ToggleAnalytics);
   hook(AimButton, &PauseUi::ToggleAimAboveFinger);
   ShowSettings();
 }
@@ -112,6 +116,11 @@ void PauseUi::ToggleVibration() {
   ShowSettings();
 }
 
+void PauseUi::ToggleAnalytics() {
+  Analytics::SetConsent(!Analytics::Consent());
+  ShowSettings();
+}
+
 void PauseUi::ToggleAimAboveFinger() {
   GameSettings::SetAimAboveFingerOn(!GameSettings::AimAboveFingerOn());
   ShowSettings();
@@ -120,6 +129,7 @@ void PauseUi::ToggleAimAboveFinger() {
 void PauseUi::ShowSettings() {
   if (SoundLabel) SoundLabel->text = GameSettings::SoundOn() ? "Sound: on" : "Sound: off";
   if (VibrationLabel) VibrationLabel->text = GameSettings::VibrationOn() ? "Vibration: on" : "Vibration: off";
+  if (AnalyticsLabel) AnalyticsLabel->text = Analytics::Consent() ? "Statistics: on" : "Statistics: off";
   if (AimLabel) AimLabel->text = GameSettings::AimAboveFingerOn() ? "Aim above finger: on" : "Aim above finger: off";
   const bool vibrates = GameSettings::DeviceVibrates();
   if (VibrationRow) VibrationRow->SetActive(vibrates);

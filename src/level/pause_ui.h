@@ -4,7 +4,8 @@
 // game advances: game time stands still (so physics, timed waits, flights, animations and
 // particles stop) and the player's teleport ignores the pointer. Its buttons resume, restart the
 // level, and switch sound, vibration and the aim above the finger, which stay switched across
-// restarts (GameSettings).
+// restarts (GameSettings), and the sending of anonymous play statistics (Analytics::SetConsent:
+// off also forgets what was not yet sent).
 //
 // A press that starts on the pause button never aims a teleport. Put it on an object that stays
 // active (the canvas); `Panel` is shown and hidden below it.
@@ -30,6 +31,7 @@ class PauseUi : public Behaviour {
   void Restart();
   void ToggleSound();
   void ToggleVibration();
+  void ToggleAnalytics();
   void ToggleAimAboveFinger();
   bool isOpen() const { return _open; }
 
@@ -41,6 +43,8 @@ class PauseUi : public Behaviour {
   Ref<Text> SoundLabel;  // "Sound: on" / "Sound: off"
   Ref<Button> VibrationButton;
   Ref<Text> VibrationLabel;  // "Vibration: on" / "Vibration: off"
+  Ref<Button> AnalyticsButton;
+  Ref<Text> AnalyticsLabel;        // "Statistics: on" / "Statistics: off"
   Ref<Button> AimButton;
   Ref<Text> AimLabel;              // "Aim above finger: on" / "Aim above finger: off"
   Ref<GameObject> VibrationRow;    // hidden on devices that cannot vibrate
