@@ -44,7 +44,7 @@ class PauseUi : public Behaviour {
   Ref<Button> VibrationButton;
   Ref<Text> VibrationLabel;  // "Vibration: on" / "Vibration: off"
   Ref<Button> AnalyticsButton;
-  Ref<Text> AnalyticsLabel;        // "Statistics: on" / "Statistics: off"
+  Ref<Text> AnalyticsLabel;  // "Statistics: on" / "Statistics: off"
   Ref<Button> AimButton;
   Ref<Text> AimLabel;              // "Aim above finger: on" / "Aim above finger: off"
   Ref<GameObject> VibrationRow;    // hidden on devices that cannot vibrate
