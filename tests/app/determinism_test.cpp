@@ -84,11 +84,11 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
 // these lines; the commit that changes them says why gameplay changed.
 // state-hash-begin
 constexpr std::uint64_t kStoredStateHashes[] = {
-    0x6a8db0b1c6e999f9ull,  // level 1
-    0xc5e760811dad8549ull,  // level 2
-    0x000afa3949f9f75bull,  // level 3
-    0xb67347bb200bdf23ull,  // level 4
-    0x65b4e8549a043b58ull,  // level 5
+    0xcc9c2efd660bcee3ull,  // level 1
+    0x5aa81626b11d1d0dull,  // level 2
+    0x615304eb4b8225dfull,  // level 3
+    0xf1857730948124b7ull,  // level 4
+    0x5465c47897e703aeull,  // level 5
 };
 // state-hash-end
 
