@@ -288,6 +288,7 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  Log::SetThreshold(LogThresholdFor(*options));
   if (!CheckOptionFiles(*options, error)) {
     std::fprintf(stderr, "game: %s\n", error.c_str());
     return 2;

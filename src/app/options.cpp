@@ -187,6 +187,12 @@ const std::vector<OptionSpec>& Specs() {
          o.replayFile = v;
          return !v.empty();
        }},
+      {"--log-level", "info|warning|error",
+       "least severe log entries written (default: warning in a window, info otherwise)",
+       [](Options& o, const std::string& v) {
+         o.logLevel = ParseLogLevel(v);
+         return o.logLevel && *o.logLevel != LogLevel::Exception;
+       }},
       {"--help", nullptr, "show this help",
        [](Options& o, const std::string&) {
          o.help = true;
@@ -266,6 +272,12 @@ bool CheckOptionFiles(const Options& o, std::string& error) {
     return false;
   }
   return true;
+}
+
+LogLevel LogThresholdFor(const Options& o) {
+  if (o.logLevel) return *o.logLevel;
+  const bool tool = o.checkContent || !o.levelSheet.empty() || o.printAnalytics || o.levelRun;
+  return o.mode == Options::Mode::Window && !tool ? LogLevel::Warning : LogLevel::Info;
 }
 
 std::string UsageText() {
