@@ -15,6 +15,7 @@
 #include "combat/moving_obstacle.h"
 #include "combat/obstacle.h"
 #include "combat/ragdoll.h"
+#include "platform/assets/field_ranges.h"
 #include "platform/scene/component_type_impl.h"
 
 namespace game {
@@ -35,6 +36,14 @@ void RegisterCombatTypes() {
   ComponentTypes::Register<ObjectPool::Gun::EnemyRagdoolPool>("EnemyRagdoolPool");
   ComponentTypes::Register<ObjectPool::Gun::HitObjectPool>("HitObjectPool");
   ComponentTypes::Register<CombatDemo>("CombatDemo");
+  const auto distance = NumberRange::AtLeast(0, kMaxContentDistance);
+  const auto speed = NumberRange::AtLeast(0, kMaxContentSpeed);
+  FieldRanges::Register("AbilityAttackMelee", "_range", distance);
+  FieldRanges::Register("AbilityBulletAttack", "_range", distance);
+  FieldRanges::Register("AbilityBulletAttack", "_timeCDAI", NumberRange::AtLeast(0, kMaxContentSeconds));
+  FieldRanges::Register("AbilityBulletAttack", "_rotationSpeed", speed);
+  FieldRanges::Register("Bullet", "_Speed", speed);
+  FieldRanges::Register("MovingObstacle", "Speed", speed);
 }
 
 }  // namespace game

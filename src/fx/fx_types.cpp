@@ -13,6 +13,7 @@
 #include "fx/screen_shot.h"
 #include "fx/simple_item_changer.h"
 #include "fx/spawn_on_destruct.h"
+#include "platform/assets/field_ranges.h"
 #include "platform/scene/component_type_impl.h"
 
 namespace game {
@@ -31,6 +32,14 @@ void RegisterFxTypes() {
   ComponentTypes::Register<ScreenShot>("ScreenShot");
   ComponentTypes::Register<SimpleItemChanger>("SimpleItemChanger");
   ComponentTypes::Register<SpawnOnDestruct>("SpawnOnDestruct");
+  const auto seconds = NumberRange::AtLeast(0, kMaxContentSeconds);
+  // A timer of no length would tick every frame without end.
+  FieldRanges::Register("HitTimer", "intervalSeconds", NumberRange::Above(0, kMaxContentSeconds));
+  FieldRanges::Register("DestroyDelay", "TimeToDestroy", seconds);
+  FieldRanges::Register("ColorChanger", "timeChange", seconds);
+  FieldRanges::Register("ColorChanger", "TargetScale", NumberRange::Between(-kMaxContentScale, kMaxContentScale));
+  FieldRanges::Register("PathMover", "speed", NumberRange::AtLeast(0, kMaxContentSpeed));
+  FieldRanges::Register("PathMover", "pauseSeconds", seconds);
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "level/main_ui.h"
 #include "level/tutor_arrows.h"
 #include "level/victory_ui.h"
+#include "platform/assets/field_ranges.h"
 #include "platform/scene/component_type_impl.h"
 
 namespace game {
@@ -29,6 +30,9 @@ void RegisterLevelTypes() {
   ComponentTypes::Register<VictoryUi>("VictoryUi");
   ComponentTypes::Register<HpBar>("HpBar");
   ComponentTypes::Register<DudesKilled>("DudesKilled");
+  FieldRanges::Register("CameraCont", "Distance", NumberRange::Between(-kMaxContentDistance, kMaxContentDistance));
+  FieldRanges::Register("CameraCont", "offset", NumberRange::Between(-kMaxContentDistance, kMaxContentDistance));
+  FieldRanges::Register("CameraCont", "smoothSpeed", NumberRange::AtLeast(0, kMaxContentSpeed));
 }
 
 }  // namespace game

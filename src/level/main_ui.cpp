@@ -12,6 +12,7 @@ void MainUi::Fields(FieldVisitor& v) {
   v("StoreUi", StoreUi);
   v("TutorUi", TutorUi);
   v("GameUi", GameUi);
+  v("LevelHint", LevelHint);
 }
 
 }  // namespace game

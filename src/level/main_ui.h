@@ -3,6 +3,7 @@
 // the teleport and the store show and hide.
 
 #include "platform/scene/game_object.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ class MainUi : public Behaviour {
   Ref<StoreLogic> StoreUi;   // the store screen
   Ref<GameObject> TutorUi;   // the tutorial hint: shown when the first level loads
   Ref<GameObject> GameUi;    // the in-game panel
+  Ref<Text> LevelHint;       // a tutorial level's one-line lesson; shown and hidden by its TutorArrows
 };
 
 }  // namespace game

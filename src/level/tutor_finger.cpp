@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/level.h"
+#include "level/level_manager.h"
+#include "level/tutor_arrows.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui_system.h"
 
 namespace game {
 namespace {
@@ -30,6 +35,7 @@ void TutorFinger::Fields(FieldVisitor& v) {
   v("From", From);
   v("To", To);
   v("Period", Period);
+  v("FollowMark", FollowMark);
 }
 
 void TutorFinger::Start() {
@@ -39,9 +45,31 @@ void TutorFinger::Start() {
 }
 
 void TutorFinger::Update() {
+  if (FollowMark) FollowTheMark();
   if (Period <= 0) return;
   _time = std::fmod(_time + time().deltaTime, Period);
   Show(_time / Period);
+}
+
+void TutorFinger::FollowTheMark() {
+  const LevelManager* manager = LevelManager::Instance.get();
+  const Level* level = manager ? manager->GetLevelHandl() : nullptr;
+  const TutorArrows* tutor = level ? level->Tutor.get() : nullptr;
+  const std::optional<Vec3> mark = tutor ? tutor->Mark() : std::nullopt;
+  const Camera* camera = Camera::main(*world());
+  const UiRect* self = gameObject().GetComponent<UiRect>();
+  const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+  // Before the first layout the panel has no place on screen to measure from.
+  if (!mark || !camera || !self || !canvas || self->screenMax() == self->screenMin()) return;
+  const Vec3 pixel = camera->WorldToScreenPoint(*mark);
+  const Vec2 size = camera->pixelSize();
+  if (pixel.z <= 0 || pixel.x < 0 || pixel.y < 0 || pixel.x > size.x || pixel.y > size.y) return;
+  const float scale = world()->GetService<UiSystem>().ScaleOf(*canvas);
+  const Vec2 centre = (self->screenMin() + self->screenMax()) * 0.5f;
+  // Screen pixels run down from the top; reference pixels run up from the centre.
+  const Vec2 to{(pixel.x - centre.x) / scale, (centre.y - pixel.y) / scale};
+  From += to - To;
+  To = to;
 }
 
 void TutorFinger::Show(float phase) {

@@ -1,5 +1,6 @@
 #include "teleport/teleport_types.h"
 
+#include "platform/assets/field_ranges.h"
 #include "platform/scene/component_type_impl.h"
 #include "teleport/line_way.h"
 #include "teleport/marker_tint.h"
@@ -15,6 +16,10 @@ void RegisterTeleportTypes() {
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");
   ComponentTypes::Register<LineWay>("LineWay");
   ComponentTypes::Register<MarkerTint>("MarkerTint");
+  // Time runs slowed, never stopped or sped up, while the finger aims.
+  FieldRanges::Register("TeleportAbility", "TimeScale", NumberRange::Above(0, 1));
+  FieldRanges::Register("TeleportAbility", "RadiusRange", NumberRange::AtLeast(0, kMaxContentDistance));
+  FieldRanges::Register("TeleportAbility", "TpOffest", NumberRange::Between(-kMaxContentDistance, kMaxContentDistance));
 }
 
 }  // namespace game

@@ -25,6 +25,7 @@
 #include "level/main_ui.h"
 #include "level/pause_ui.h"
 #include "level/reach_map.h"
+#include "level/tutor_arrows.h"
 #include "level/victory_ui.h"
 #include "platform/assets/content.h"
 #include "platform/core/project_settings.h"
@@ -224,6 +225,10 @@ TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {
   SavePrefs::Instance->MoneyText->text = "99999";
   ui.WinUi->TextStats->text = "Enemy: 12\nMoney: 999";
   pause->VibrationLabel->text = "Vibration: off";
+  for (const Ref<Level>& level : manager->Levels)
+    if (level && level->Tutor && level->Tutor->Hint.size() > ui.LevelHint->text.size())
+      ui.LevelHint->text = level->Tutor->Hint;
+  ui.LevelHint->gameObject().SetActive(true);
   GameSettings::SetDeviceVibratesForTest(true);
   pause->Open();
   Step();
@@ -264,20 +269,39 @@ TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {
   GameSettings::SetDeviceVibratesForTest(false);
 }
 
-// The tutorial's way through level 1: a hop in front of the first brute (in sword reach, out of
-// its own), then the second, then the exit.
-TEST_F(MainScene, TheFirstLevelIsWonThroughThePointer) {
+// The tutorial's way through level 1, hopping onto each spot it marks: every ring lies within a hop of
+// the last spot, in sword reach of its enemy and out of the enemy's own; after the last kill the mark
+// moves to the exit.
+TEST_F(MainScene, TheFirstLevelIsWonByHoppingOntoTheTutorialsMarks) {
   const MainUi& ui = *manager->mainUi;
-  Hop({0, 0, 2.8f});
-  EXPECT_FALSE(ui.TutorUi->activeSelf()) << "the hint goes at the first press";
-  EXPECT_NEAR(PlayerAt().z, 2.8f, 0.1f);
-  ASSERT_TRUE(StepUntil([&] { return manager->enemyRest == 1; }, 6));
-  Hop({0.5f, 0, 6.2f});
-  Hop({1.2f, 0, 6.8f});
-  ASSERT_TRUE(StepUntil([&] { return manager->enemyRest == 0; }, 6));
-  EXPECT_TRUE(Current().Escape->gameObject().activeSelf());
-  Hop({0.5f, 0, 10.5f});
-  Hop({0, 0, 12.4f});
+  TutorArrows& tutor = *Current().Tutor;
+  const float hop = teleport->RadiusRange * 0.9f;
+  const float sword = manager->Player->GetAbility<AbilityAttackMelee>()->_range;
+  for (std::size_t i = 0; i < tutor.tutors.size(); ++i) {
+    SCOPED_TRACE("pair " + std::to_string(i));
+    const std::optional<Vec3> mark = tutor.Mark();
+    ASSERT_TRUE(mark);
+    Character& enemy = *tutor.tutors[i].Enemy;
+    const float reach = enemy.GetAbility<AbilityAttackMelee>()->_range;
+    const float toEnemy = glm::distance(*mark, enemy.transform().position());
+    EXPECT_GT(toEnemy, reach) << "out of the enemy's reach";
+    EXPECT_LT(toEnemy, sword * 0.96f) << "in sword reach";
+    EXPECT_LE(glm::distance(*mark, PlayerAt()), hop) << "a hop from where the player stands";
+    Hop(*mark);
+    if (i == 0) {
+      EXPECT_FALSE(ui.TutorUi->activeSelf()) << "the hint goes at the first press";
+    }
+    EXPECT_LT(glm::distance(PlayerAt(), *mark), 0.15f);
+    AbilityHealth& health = *enemy.GetAbility<AbilityHealth>();
+    ASSERT_TRUE(StepUntil([&] { return health.HP() <= 0; }, 6));
+  }
+  ASSERT_TRUE(Current().Escape->gameObject().activeSelf());
+  const std::optional<Vec3> exit = tutor.Mark();
+  ASSERT_TRUE(exit) << "the exit is marked";
+  EXPECT_LT(glm::distance(*exit, Current().Escape->transform().position()), 0.1f);
+  for (const auto& pair : tutor.tutors) EXPECT_FALSE(pair.TutorArrow->activeSelf()) << "no arrow over a corpse";
+  EXPECT_LE(glm::distance(*exit, PlayerAt()), hop);
+  Hop(*exit);
   ASSERT_TRUE(StepUntil([&] { return ui.WinUi->gameObject().activeSelf(); }, 2));
   EXPECT_EQ(SavePrefs::LevelsProgress(), 1);
   EXPECT_GT(manager->Player->GetAbility<AbilityHealth>()->HP(), 0);

@@ -9,6 +9,7 @@
 #include "platform/anim/sword_recipe.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/content_checks.h"
+#include "platform/assets/field_ranges.h"
 #include "platform/assets/mesh_recipes.h"
 #include "platform/scene/component_type_impl.h"
 #include "platform/scene/game_object.h"
@@ -62,6 +63,9 @@ void RegisterAnimTypes() {
   ComponentTypes::Register<Animator>("Animator");
   ComponentTypes::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
   ComponentTypes::Register<RagdollBody>("RagdollBody");
+  // Play rates multiply each other and the frame time: kept where their product stays finite.
+  FieldRanges::Register("Animator", "speed", NumberRange::Between(-1000, 1000));
+  FieldRanges::Register("Animator", "states/speed", NumberRange::Between(-1000, 1000));
   MeshRecipes::Register<HumanoidShape>("humanoid", [](const HumanoidShape& shape, Mesh& mesh) {
     std::string name = mesh.name;
     mesh = BuildHumanoidMesh(shape, std::move(name));

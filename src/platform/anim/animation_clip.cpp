@@ -1,6 +1,7 @@
 #include "platform/anim/animation_clip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +17,7 @@ const Key* Segment(const std::vector<Key>& keys, float t, float& s) {
   // Returns the left key of the segment holding t and the 0..1 position inside it; s = 0 and the
   // end key when t lies outside the keys.
   s = 0;
-  if (t <= keys.front().time) return &keys.front();
+  if (!(t > keys.front().time)) return &keys.front();  // NaN too: it compares false with every key
   if (t >= keys.back().time) return &keys.back();
   auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Key& k) { return x < k.time; });
   const Key& a = *(it - 1);
@@ -36,8 +37,14 @@ struct Reader {
   }
   bool Number(const nlohmann::json& j, const char* key, const std::string& at, float& out, bool required) {
     if (!j.contains(key)) return required ? Fail(at + "/" + key, "missing, expected a number") : true;
-    if (!j[key].is_number()) return Fail(at + "/" + key, "expected a number");
-    out = j[key].get<float>();
+    return Finite(j[key], at + "/" + key, out);
+  }
+  // A number a float holds: 1e39 is a finite double but an infinite float.
+  bool Finite(const nlohmann::json& v, const std::string& at, float& out) {
+    if (!v.is_number()) return Fail(at, "expected a number");
+    const float f = static_cast<float>(v.get<double>());
+    if (!std::isfinite(f)) return Fail(at, "expected a finite number within ±3.4e38, got the number " + v.dump());
+    out = f;
     return true;
   }
   bool Vector(const nlohmann::json& j, const char* key, const std::string& at, Vec3& out) {
@@ -45,7 +52,8 @@ struct Reader {
     const auto& v = j[key];
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
       return Fail(at + "/" + key, "expected [x, y, z]");
-    out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    for (int i = 0; i < 3; ++i)
+      if (!Finite(v[static_cast<std::size_t>(i)], at + "/" + key + "/" + std::to_string(i), out[i])) return false;
     return true;
   }
 };

@@ -144,6 +144,7 @@ void Animator::Advance(float gameSeconds) {
   const AnimationClip* clip = state.clip.get();
   if (!clip) return;
   const float step = std::max(0.0f, gameSeconds * speed * state.speed);
+  if (!std::isfinite(step)) return;  // an infinite step would leave no time on the clip: hold the pose
   const float length = std::max(clip->length, AnimationClip::kMinLength);
   float end = _time + step;
   if (clip->loop) {

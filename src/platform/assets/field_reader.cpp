@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/assets/assets.h"
+#include "platform/assets/field_ranges.h"
 #include "platform/core/project_settings.h"
 #include "platform/scene/component_type.h"
 #include "platform/scene/game_object.h"
@@ -23,20 +24,17 @@ bool SplitAssetReference(std::string_view text, std::string_view& kind, std::str
 
 namespace {
 
-bool ReadNumbers(const Json& j, std::size_t minCount, std::size_t maxCount, float* out) {
-  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
-  return true;
-}
-
 // Reads one JSON container (an object of fields, or an array of list elements visited by index).
 class FieldReader final : public FieldVisitor {
  public:
-  FieldReader(const Json& container, std::string pointer, AssetLoadContext& context, const FieldReadOptions& options)
-      : _container(container), _pointer(std::move(pointer)), _context(context), _options(options) {}
+  // `path` is the container's place below the owner ("tuning", "bursts"), for the ranges of its numbers.
+  FieldReader(const Json& container, std::string pointer, std::string path, AssetLoadContext& context,
+              const FieldReadOptions& options)
+      : _container(container),
+        _pointer(std::move(pointer)),
+        _path(std::move(path)),
+        _context(context),
+        _options(options) {}
 
   void Visit(std::string_view n, bool& v) override {
     ReadValue(n, [&](const Json& j, const std::string& at) {
@@ -51,13 +49,14 @@ class FieldReader final : public FieldVisitor {
       const double d = j.is_number() ? j.get<double>() : 0.0;
       if (!integral || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
         return _context.Expected(at, "an integer", j);
+      if (!InRange(n, d, at, j)) return;
       v = static_cast<int>(d);
     });
   }
   void Visit(std::string_view n, float& v) override {
     ReadValue(n, [&](const Json& j, const std::string& at) {
-      if (!j.is_number()) return _context.Expected(at, "a number", j);
-      v = j.get<float>();
+      float f;
+      if (ReadNumber(n, j, at, f)) v = f;
     });
   }
   void Visit(std::string_view n, std::string& v) override {
@@ -69,28 +68,28 @@ class FieldReader final : public FieldVisitor {
   void Visit(std::string_view n, Vec2& v) override {
     ReadValue(n, [&](const Json& j, const std::string& at) {
       float f[2];
-      if (!ReadNumbers(j, 2, 2, f)) return _context.Expected(at, "[x, y]", j);
+      if (!ReadNumbers(n, j, at, "[x, y]", 2, 2, f)) return;
       v = Vec2(f[0], f[1]);
     });
   }
   void Visit(std::string_view n, Vec3& v) override {
     ReadValue(n, [&](const Json& j, const std::string& at) {
       float f[3];
-      if (!ReadNumbers(j, 3, 3, f)) return _context.Expected(at, "[x, y, z]", j);
+      if (!ReadNumbers(n, j, at, "[x, y, z]", 3, 3, f)) return;
       v = Vec3(f[0], f[1], f[2]);
     });
   }
   void Visit(std::string_view n, Quat& v) override {
     ReadValue(n, [&](const Json& j, const std::string& at) {
       float f[3];
-      if (!ReadNumbers(j, 3, 3, f)) return _context.Expected(at, "Euler angles [x, y, z] in degrees", j);
+      if (!ReadNumbers(n, j, at, "Euler angles [x, y, z] in degrees", 3, 3, f)) return;
       v = math::Euler(Vec3(f[0], f[1], f[2]));
     });
   }
   void Visit(std::string_view n, Rgba& v) override {
     ReadValue(n, [&](const Json& j, const std::string& at) {
       float f[4] = {0, 0, 0, 1};
-      if (!ReadNumbers(j, 3, 4, f)) return _context.Expected(at, "a colour [r, g, b] or [r, g, b, a]", j);
+      if (!ReadNumbers(n, j, at, "a colour [r, g, b] or [r, g, b, a]", 3, 4, f)) return;
       v = Rgba{f[0], f[1], f[2], f[3]};
     });
   }
@@ -136,7 +135,8 @@ class FieldReader final : public FieldVisitor {
     }
     if (_options.pass != ReadPass::Refs) list.Resize(j->size());
     if (list.Size() != j->size()) return;  // the values pass reported why
-    FieldReader inner(*j, at, _context, _options);
+    // Elements share the list's path: a range is given for all of them.
+    FieldReader inner(*j, at, FieldPath(n), _context, _options);
     for (std::size_t i = 0; i < list.Size(); ++i) list.VisitElement(i, inner);
   }
   void VisitRecord(std::string_view n, RecordField& record) override {
@@ -150,7 +150,9 @@ class FieldReader final : public FieldVisitor {
     FieldReadOptions inner = _options;
     inner.reserved = {};
     inner.reportUnknownKeys = true;
-    ReadFields(record, *j, at, _context, inner);
+    FieldReader reader(*j, at, FieldPath(n), _context, inner);
+    record.VisitFields(reader);
+    reader.CheckUnknownKeys();
   }
 
   // Reports every key of the object that no field took.
@@ -180,6 +182,51 @@ class FieldReader final : public FieldVisitor {
     return &_container[index];
   }
   std::string FieldPointer(std::string_view n) const { return JsonPointerAppend(_pointer, n); }
+  // The field's path below the owner: its name, or for a list element the list's own path.
+  std::string FieldPath(std::string_view n) const {
+    if (_container.is_array()) return _path;
+    return _path.empty() ? std::string(n) : _path + "/" + std::string(n);
+  }
+
+  // Whether `value` of field `n` lies in the field's range; an error at `at` otherwise.
+  bool InRange(std::string_view n, double value, const std::string& at, const Json& j) {
+    const NumberRange* range = FieldRanges::Find(_options.owner, FieldPath(n));
+    if (!range || range->Contains(value)) return true;
+    _context.Expected(at, range->Describe(), j);
+    return false;
+  }
+
+  // A number that a float holds (1e39 is a finite double but an infinite float) within the field's
+  // range; false, with the error reported, otherwise.
+  bool ReadNumber(std::string_view n, const Json& j, const std::string& at, float& out) {
+    if (!j.is_number()) {
+      _context.Expected(at, "a number", j);
+      return false;
+    }
+    const double d = j.get<double>();
+    if (!std::isfinite(static_cast<float>(d))) {
+      _context.Expected(at, "a finite number within ±3.4e38", j);
+      return false;
+    }
+    if (!InRange(n, d, at, j)) return false;
+    out = static_cast<float>(d);
+    return true;
+  }
+
+  // An array of `minCount` to `maxCount` numbers (a vector or a colour); the shape error names the
+  // whole value, a bad number its own place.
+  bool ReadNumbers(std::string_view n, const Json& j, const std::string& at, std::string_view shape,
+                   std::size_t minCount, std::size_t maxCount, float* out) {
+    bool numbers = j.is_array() && j.size() >= minCount && j.size() <= maxCount;
+    for (std::size_t i = 0; numbers && i < j.size(); ++i) numbers = j[i].is_number();
+    if (!numbers) {
+      _context.Expected(at, shape, j);
+      return false;
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < j.size(); ++i) ok = ReadNumber(n, j[i], JsonPointerAppend(at, i), out[i]) && ok;
+    return ok;
+  }
 
   // An error at `at`, or only a failure when its cause was reported already.
   void Fail(const std::string& at, std::string message, bool reported) {
@@ -265,6 +312,7 @@ class FieldReader final : public FieldVisitor {
 
   const Json& _container;
   std::string _pointer;
+  std::string _path;
   AssetLoadContext& _context;
   const FieldReadOptions& _options;
   std::vector<std::string> _used;
@@ -278,7 +326,7 @@ void ReadFields(RecordField& record, const Json& json, std::string_view pointer,
     if (options.pass != ReadPass::Refs) context.Expected(pointer, "an object of fields", json);
     return;
   }
-  FieldReader reader(json, std::string(pointer), context, options);
+  FieldReader reader(json, std::string(pointer), "", context, options);
   record.VisitFields(reader);
   reader.CheckUnknownKeys();
 }

@@ -254,6 +254,7 @@ class HierarchyBuilder final : public RefResolver {
     FieldReadOptions options;
     options.pass = ReadPass::Values;
     options.reportUnknownKeys = false;
+    options.owner = "Transform";  // the placement's ranges
     ReadFieldsOf(p, node, pointer, _context, options);
     t.SetLocalPosition(p.position);
     t.SetLocalRotation(p.rotation);

@@ -1,7 +1,10 @@
 #include "platform/audio/sound_recipe.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "platform/assets/field_reader.h"
@@ -38,6 +41,10 @@ namespace {
 constexpr float kMaxFrequency = 20000;  // below half the sample rate, so nothing folds back
 constexpr int kMaxVoicesPerSound = 16;
 
+// The number as the file wrote it: a float widened to a double prints 1e30 as 1.0000000150474662e+30.
+Json AsWritten(float v) { return Json(std::strtod(fmt::format("{}", v).c_str(), nullptr)); }
+Json AsWritten(int v) { return Json(v); }
+
 // One range check: reports "expected <what>, got <value>" at `pointer`/`field` when `ok` is false.
 struct Checker {
   AssetLoadContext& context;
@@ -45,15 +52,18 @@ struct Checker {
   template <class V>
   void operator()(bool ok, std::string_view pointer, std::string_view field, std::string_view what, V value) {
     if (ok) return;
-    context.Expected(JsonPointerAppend(pointer, field), what, Json(value));
+    context.Expected(JsonPointerAppend(pointer, field), what, AsWritten(value));
     valid = false;
   }
 };
 
 void ValidateLayer(const SoundLayer& l, std::string_view at, Checker& check) {
-  check(l.start >= 0, at, "start", "a start of 0 seconds or more", l.start);
+  const bool startOk = l.start >= 0 && l.start <= kMaxSoundSeconds;
+  check(startOk, at, "start", "a start from 0 to 10 seconds", l.start);
   check(l.duration > 0, at, "duration", "a duration above 0 seconds", l.duration);
-  check(l.start + l.duration <= kMaxSoundSeconds, at, "duration", "a layer ending within 10 seconds", l.duration);
+  // Only a start in range leaves the duration to blame for a late end.
+  if (startOk)
+    check(l.start + l.duration <= kMaxSoundSeconds, at, "duration", "a layer ending within 10 seconds", l.duration);
   if (l.wave != Waveform::Noise)
     check(l.frequency > 0 && l.frequency <= kMaxFrequency, at, "frequency", "a frequency in (0, 20000] Hz",
           l.frequency);

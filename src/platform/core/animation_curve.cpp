@@ -72,7 +72,11 @@ bool AnimationCurve::FromJson(const nlohmann::json& j, std::string* error) {
         continue;
       }
       if (!k[name].is_number()) return fail(at + "/" + name + ": expected a number");
-      *field = k[name].get<float>();
+      // 1e39 is a finite double but an infinite float.
+      const float value = static_cast<float>(k[name].get<double>());
+      if (!std::isfinite(value))
+        return fail(at + "/" + name + ": expected a finite number within ±3.4e38, got the number " + k[name].dump());
+      *field = value;
     }
     keys.push_back(key);
   }

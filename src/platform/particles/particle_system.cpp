@@ -196,7 +196,7 @@ void ParticleSystem::Age(float dt) {
 }
 
 void ParticleSystem::Simulate(float dt) {
-  if (dt <= 0) return;
+  if (!(dt > 0) || !std::isfinite(dt)) return;  // NaN too: no particle ages or is born by it
   Age(dt);
   if (_run.emitting) {
     const float length = std::max(duration, kMinDuration);
@@ -204,7 +204,8 @@ void ParticleSystem::Simulate(float dt) {
     for (int cycles = 0; _run.emitting; ++cycles) {
       const float end = std::min(to, length);
       _run.emitDebt += std::max(0.0f, rateOverTime) * (end - from);
-      const int n = static_cast<int>(_run.emitDebt);
+      // Never more than the cap at once, and never a float beyond an int's range.
+      const int n = static_cast<int>(std::min(_run.emitDebt, static_cast<float>(kMaxParticlesCap)));
       _run.emitDebt -= static_cast<float>(n);
       Emit(n);
       Burst(from, end, to >= length);

@@ -5,6 +5,7 @@
 #include "platform/anim/animator.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/content_checks.h"
+#include "platform/assets/field_ranges.h"
 #include "platform/scene/component_type_impl.h"
 #include "platform/scene/game_object.h"
 #include "platform/spawn/template_spawner.h"
@@ -46,6 +47,7 @@ void RegisterSpawnContentChecks() {
 void RegisterSpawnTypes() {
   RegisterSpawnContentChecks();
   ComponentTypes::Register<TemplateSpawner>("TemplateSpawner");
+  FieldRanges::Register("TemplateSpawner", "repeat", NumberRange::AtLeast(0, kMaxContentSeconds));
 }
 
 }  // namespace game

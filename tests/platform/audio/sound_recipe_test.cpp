@@ -102,13 +102,21 @@ TEST(SoundRecipeTest, EveryBadValueIsReportedWithItsFileAndPointer) {
        R"({"volume": 2, "layers": [{"duration": 0}, {"frequency": 30000, "sustain": 1.5, "start": -1, "duty": 1}]})",
        {"sounds/Bad.json#/volume: expected a volume in [0, 1], got the number 2.0",
         "sounds/Bad.json#/layers/0/duration: expected a duration above 0 seconds, got the number 0.0",
-        "sounds/Bad.json#/layers/1/start: expected a start of 0 seconds or more, got the number -1.0",
+        "sounds/Bad.json#/layers/1/start: expected a start from 0 to 10 seconds, got the number -1.0",
         "sounds/Bad.json#/layers/1/frequency: expected a frequency in (0, 20000] Hz, got the number 30000.0",
         "sounds/Bad.json#/layers/1/duty: expected a duty in [0.05, 0.95], got the number 1.0",
         "sounds/Bad.json#/layers/1/sustain: expected a sustain level in [0, 1], got the number 1.5"}},
       {"too long",
        R"({"layers": [{"start": 8, "duration": 3}]})",
        {"sounds/Bad.json#/layers/0/duration: expected a layer ending within 10 seconds, got the number 3.0"}},
+      // A start beyond a float is the reader's error at the start itself; a late one blames the start,
+      // not the duration.
+      {"start beyond a float",
+       R"({"layers": [{"start": 1e39, "duration": 0.1}]})",
+       {"sounds/Bad.json#/layers/0/start: expected a finite number within ±3.4e38, got the number 1e+39"}},
+      {"start far too late",
+       R"({"layers": [{"start": 1e30, "duration": 0.1}]})",
+       {"sounds/Bad.json#/layers/0/start: expected a start from 0 to 10 seconds, got the number 1e+30"}},
   };
   for (const BadRecipe& c : cases) {
     SCOPED_TRACE(c.label);
