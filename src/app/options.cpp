@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+#include "platform/analytics/analytics_transport.h"
+
 namespace game {
 namespace {
 
@@ -192,6 +194,13 @@ const std::vector<OptionSpec>& Specs() {
        [](Options& o, const std::string& v) {
          o.logLevel = ParseLogLevel(v);
          return o.logLevel && *o.logLevel != LogLevel::Exception;
+       }},
+      {"--analytics-url", "URL",
+       "post the analytics events to this collector (http:// or https://; \"\" for none); "
+       "default: $TELEPORT_BLADE_ANALYTICS_URL or the project's, in a window only",
+       [](Options& o, const std::string& v) {
+         o.analyticsUrl = v;
+         return v.empty() || IsDeliveryUrl(v);
        }},
       {"--help", nullptr, "show this help",
        [](Options& o, const std::string&) {

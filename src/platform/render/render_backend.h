@@ -29,7 +29,8 @@ struct DrawCommand {
   std::uint32_t dynamicFirst = 0, dynamicCount = 0;  // index range of a dynamic draw
   std::uint32_t texture = 0;                         // the material's texture; 0: plain white
   float viewDepth = 0;                               // depth of its centre along the view axis
-  bool castShadows = true;
+  bool castShadows = true;                           // drawn into the shadow map
+  bool visible = true;  // drawn in the camera's view; false: a caster outside it, for the map only
 };
 
 struct DirectionalLightData {
@@ -51,10 +52,13 @@ struct ScenePass {
   Rgba clearColor{0, 0, 0, 1};
   bool clearColorBuffer = true;
   bool lit = true;  // false: flat mode, every material unlit and no shadows
+  bool vertexLighting = true;  // lit materials lit once a vertex (not for double-sided ones)
+  std::uint64_t viewId = 0;    // the camera's identity: a shadow map is reused only for its own view
   bool hasLight = false;
   DirectionalLightData light;
   Rgba ambient{0.4f, 0.4f, 0.45f, 1};
-  std::vector<DrawCommand> opaque;       // in submission order
+  std::vector<DrawCommand> opaque;       // any order; the back end batches repeated meshes
+  std::vector<DrawCommand> decals;       // alpha-blended, on the opaque surfaces, in any order
   std::vector<DrawCommand> transparent;  // sorted back to front
   std::vector<Mat4> bones;               // skinning matrices of the skinned commands
   std::vector<DynamicVertex> dynamicVertices;
@@ -62,6 +66,7 @@ struct ScenePass {
 
   void Clear() {
     opaque.clear();
+    decals.clear();
     transparent.clear();
     bones.clear();
     dynamicVertices.clear();

@@ -239,6 +239,8 @@ const ScenePass& Renderer::BuildPass(Camera& camera) {
   pass.clearColor = camera.backgroundColor;
   pass.clearColorBuffer = camera.clearColor;
   pass.lit = !settings.flat;
+  pass.vertexLighting = settings.vertexLighting;
+  pass.viewId = static_cast<std::uint64_t>(static_cast<std::uint32_t>(camera.GetInstanceID()));
 
   CameraView view;
   view.view = pass.view;

@@ -34,8 +34,11 @@ class OverlaySource {
 };
 
 struct RenderSettings {
-  bool flat = false;          // lighting and shadows off
-  bool shadows = true;        // shadow map for the directional light
+  bool flat = false;    // lighting and shadows off
+  bool shadows = true;  // shadow map for the directional light
+  // Lit materials lit once a vertex and interpolated (the same picture on faceted meshes, nearly
+  // the same on smooth ones at phone size, and a much cheaper pixel); false: once a pixel.
+  bool vertexLighting = true;
   int shadowMapSize = 1024;   // texels per side
   float shadowDistance = 40;  // world units of the view, from its near plane, that get shadows
   bool headless = false;      // a run without rendering (game --headless): nothing is drawn or read back

@@ -61,7 +61,9 @@ class ShadowReuse : public test::OffscreenGl {
 };
 
 // The shadow map is kept while nothing that casts moves; a caster moved (or an animated figure's
-// bones) redraws it, so the picture matches a scene that had the caster there from the start.
+// bones) redraws it, so the picture matches a scene that had the caster there from the start. The
+// lit pass reads the map an earlier frame finished (it never waits for this frame's shadow pass),
+// so the change reaches the shadows one frame later; a fresh scene's first frame has them at once.
 TEST_F(ShadowReuse, MovedCasterOrLightGivesTheSamePictureAsAFreshScene) {
   Open(270, 480);
   struct Case {
@@ -76,7 +78,7 @@ TEST_F(ShadowReuse, MovedCasterOrLightGivesTheSamePictureAsAFreshScene) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RgbImage later = Shot(c.edit, 2, 3);
+    const RgbImage later = Shot(c.edit, 2, 4);
     const RgbImage fresh = Shot(c.edit, 0, 1);
     const RgbImage untouched = Shot([](World&) {}, 0, 1);
     const std::string diff = std::string(GAME_BINARY_DIR) + "/shadow_reuse.diff.png";

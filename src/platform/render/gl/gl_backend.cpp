@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -25,11 +26,14 @@ namespace {
 
 struct Program {
   GLuint id = 0;
-  GLint model = -1, normalMatrix = -1, viewProjection = -1, shadowMatrix = -1, color = -1, texture = -1;
+  GLint viewProjection = -1, shadowMatrix = -1, instances = -1, instanceBase = -1, texture = -1, color = -1;
   GLint lightDirection = -1, lightColor = -1, ambient = -1, rim = -1, rimPower = -1, cameraPosition = -1;
   GLint shadowStrength = -1, shadowMap = -1, screen = -1;
   std::uint64_t passSerial = 0;  // the pass whose shared uniforms are set
 };
+
+// Texture units of the mesh programs.
+constexpr GLint kTextureUnit = 0, kShadowUnit = 1, kInstanceUnit = 2;
 
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
   GLuint s = glCreateShader(kind);
@@ -52,7 +56,10 @@ bool Link(Program& p, const char* vertex, const char* fragment, const std::strin
   const std::string head = "#version 300 es\n" + defines;
   GLuint vs = Compile(GL_VERTEX_SHADER, head + vertex, error);
   GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, head + fragment, error) : 0;
-  if (!vs || !fs) return false;
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    return false;
+  }
   p.id = glCreateProgram();
   glAttachShader(p.id, vs);
   glAttachShader(p.id, fs);
@@ -65,15 +72,17 @@ bool Link(Program& p, const char* vertex, const char* fragment, const std::strin
     char log[2048] = {};
     glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
     error = std::string("program link failed: ") + log;
+    glDeleteProgram(p.id);
+    p.id = 0;
     return false;
   }
   auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
-  p.model = u("uModel");
-  p.normalMatrix = u("uNormalMatrix");
   p.viewProjection = u("uViewProjection");
   p.shadowMatrix = u("uShadowMatrix");
-  p.color = u("uColor");
+  p.instances = u("uInstances");
+  p.instanceBase = u("uInstanceBase");
   p.texture = u("uTexture");
+  p.color = u("uColor");
   p.lightDirection = u("uLightDirection");
   p.lightColor = u("uLightColor");
   p.ambient = u("uAmbient");
@@ -83,12 +92,34 @@ bool Link(Program& p, const char* vertex, const char* fragment, const std::strin
   p.shadowStrength = u("uShadowStrength");
   p.shadowMap = u("uShadowMap");
   p.screen = u("uScreen");
-  const GLuint bones = glGetUniformBlockIndex(p.id, "Bones");
-  if (bones != GL_INVALID_INDEX) glUniformBlockBinding(p.id, bones, 0);
   glUseProgram(p.id);
-  if (p.texture >= 0) glUniform1i(p.texture, 0);
-  if (p.shadowMap >= 0) glUniform1i(p.shadowMap, 1);
+  if (p.texture >= 0) glUniform1i(p.texture, kTextureUnit);
+  if (p.shadowMap >= 0) glUniform1i(p.shadowMap, kShadowUnit);
+  if (p.instances >= 0) glUniform1i(p.instances, kInstanceUnit);
   return true;
+}
+
+// What a mesh program is built with: one bit per define of kMeshVertex / kMeshFragment.
+enum Variant : std::uint32_t {
+  kSkinned = 1,
+  kLit = 2,
+  kVertexLight = 4,
+  kShadowMap = 8,
+  kRim = 16,
+  kTextured = 32,
+  kDepthOnly = 64,
+};
+
+std::string Defines(std::uint32_t variant) {
+  std::string d;
+  if (variant & kSkinned) d += "#define SKINNED\n";
+  if (variant & kLit) d += "#define LIT\n";
+  if (variant & kVertexLight) d += "#define VERTEX_LIGHT\n";
+  if (variant & kShadowMap) d += "#define SHADOWS\n";
+  if (variant & kRim) d += "#define RIM\n";
+  if (variant & kTextured) d += "#define TEXTURED\n";
+  if (variant & kDepthOnly) d += "#define DEPTH_ONLY\n";
+  return d;
 }
 
 // ------------------------------------------------------------------------------------------ meshes
@@ -144,19 +175,43 @@ struct Target {
   int width = 0, height = 0;
 };
 
-enum ProgramIndex {
-  kLit,
-  kLitShadowed,
-  kUnlit,
-  kSkinnedLit,
-  kSkinnedLitShadowed,
-  kSkinnedUnlit,
-  kDepth,
-  kSkinnedDepth,
-  kDynamic,
-  kUi,
-  kProgramCount
+// The per-instance data of a pass (model and normal matrices, colours, bone matrices) as texels of
+// a float texture the vertex shader reads. Passes take the textures of a small ring in turn, so
+// refilling one never waits for the GPU to finish a pass that still reads an earlier fill.
+struct InstanceTexture {
+  static constexpr int kWidth = 1024;  // texels a row; kMeshVertex addresses them so
+  GLuint texture = 0;
+  int rows = 0;
 };
+
+// One draw of a run of instances that share a mesh and a material's look (its colour may differ:
+// it is per instance). Instances [base, base + count) lie in the instance data in this order:
+// casters outside the view, casters in view, then the rest in view, so that both the shadow pass
+// ([base, base + casters)) and the lit pass ([base + litFirst, base + count)) draw one range.
+// How a material looks apart from its colour, which each instance carries: commands whose
+// materials are equal in this draw in one batch.
+using Look = std::tuple<std::uint32_t, MaterialKind, BlendMode, bool, float, float, float, float, float>;
+Look LookOf(const DrawCommand& c) {
+  const Material& m = *c.material;
+  return {c.texture,    m.kind,       m.blend,      m.doubleSided, m.rimColor.r,
+          m.rimColor.g, m.rimColor.b, m.rimColor.a, m.rimPower};
+}
+
+// The order of opaque commands: by program, mesh and look, then casters outside the view first.
+struct SortKey {
+  std::uint32_t variant = 0;
+  std::uint64_t mesh = 0;
+  Look look;
+  int segment = 0;
+};
+
+struct Batch {
+  const DrawCommand* command = nullptr;  // its mesh, material and texture stand for all
+  std::uint32_t variant = 0;
+  std::uint32_t base = 0, count = 0, casters = 0, litFirst = 0;
+};
+
+enum ProgramIndex { kDynamic, kUi, kStretch, kProgramCount };
 
 class GlBackend final : public RenderBackend {
  public:
@@ -181,29 +236,58 @@ class GlBackend final : public RenderBackend {
  private:
   GpuMesh* Upload(const Mesh& mesh);
   void BindTarget(std::uint32_t target, int width, int height);
-  void ShadowPass(const ScenePass& pass);
-  void DrawCommands(const ScenePass& pass, const std::vector<DrawCommand>& commands, bool transparent);
-  Program& Choose(const ScenePass& pass, const DrawCommand& c);
+  Program* MeshProgram(std::uint32_t variant);
+  std::uint32_t VariantOf(const ScenePass& pass, const DrawCommand& c, bool shadowed) const;
+  void BuildBatches(const ScenePass& pass, bool shadowed);
+  void AddInstance(const ScenePass& pass, const DrawCommand& c);
+  void AddRuns(const ScenePass& pass, const std::vector<DrawCommand>& commands, std::vector<Batch>& out, bool shadowed);
+  void UploadInstances();
+  int ShadowPass(const ScenePass& pass);
+  void DrawBatches(const ScenePass& pass, const std::vector<Batch>& batches, bool blended);
+  void DrawDynamic(const ScenePass& pass, const DrawCommand& c);
   void SetPassUniforms(Program& p, const ScenePass& pass);
-  void DrawMeshCommand(Program& p, const ScenePass& pass, const DrawCommand& c);
+  void DrawInstances(const Program& p, const Batch& b, std::uint32_t first, std::uint32_t count);
   void EvictUnused();
   void BuildShadowKey(const ScenePass& pass);
-  bool ShadowKeyHolds() const;
+  bool ShadowKeyHolds(int map) const;
 
   Program _programs[kProgramCount];
-  std::unordered_map<std::uint64_t, GpuMesh> _meshes;  // by Mesh::id(), never by address
+  std::unordered_map<std::uint32_t, Program> _meshPrograms;  // by Variant bits, built on first use
+  std::unordered_map<std::uint64_t, GpuMesh> _meshes;        // by Mesh::id(), never by address
   std::unordered_map<std::uint32_t, Target> _targets;
   std::uint32_t _nextTarget = 1;
   DynamicBuffer _dynamic, _ui;
+  GLuint _emptyVao = 0;
   GLuint _white = 0;
-  GLuint _bonesUbo = 0;
-  GLuint _shadowFbo = 0, _shadowMap = 0;
+
+  // Instance data of the pass being drawn, and its batches.
+  static constexpr int kInstanceRing = 4;
+  InstanceTexture _instanceRing[kInstanceRing];
+  int _instanceNext = 0;
+  std::vector<Vec4> _texels;
+  std::vector<SortKey> _keys;         // of pass.opaque
+  std::vector<std::uint32_t> _order;  // indices into pass.opaque, sorted into batches
+  std::vector<Batch> _opaque, _decals, _transparent;
+  std::uint32_t _instanceCount = 0;
+  GLuint _passInstances = 0;  // the ring's texture that holds this pass's instances
+
+  // Two shadow maps: while one is drawn, the lit pass reads the other, which an earlier frame
+  // finished, so it never waits for this frame's shadow pass. Each keeps what it was drawn from.
+  struct ShadowMap {
+    GLuint fbo = 0, texture = 0;
+    bool valid = false;
+    Mat4 viewProjection{1.0f};
+    std::vector<float> key;
+  };
+  ShadowMap _shadowMaps[2];
+  int _shadowLatest = 0;          // the map drawn last
+  std::uint64_t _shadowView = 0;  // the camera both maps were drawn for
   int _shadowSize = 0;
   bool _shadowReady = false;
-  std::vector<float> _shadowKey;         // what the shadow map was last drawn from
   std::vector<float> _shadowKeyScratch;  // the key of the pass being drawn
   std::vector<float> _shadowSlack;       // per value of the key: how far it may drift unseen
-  bool _shadowKeyValid = false;
+  Mat4 _sampledShadowMatrix{1.0f};       // the matrix of the map the lit pass reads
+
   std::uint64_t _passSerial = 0;
   std::uint64_t _drawCalls = 0;
   std::string _description;
@@ -218,29 +302,22 @@ bool GlBackend::Init(std::string& error) {
     ProgramIndex index;
     const char* vertex;
     const char* fragment;
-    const char* defines;
   };
   const Spec specs[] = {
-      {kLit, gl::kMeshVertex, gl::kMeshFragment, "#define LIT\n"},
-      {kLitShadowed, gl::kMeshVertex, gl::kMeshFragment, "#define LIT\n#define SHADOWS\n"},
-      {kUnlit, gl::kMeshVertex, gl::kMeshFragment, ""},
-      {kSkinnedLit, gl::kMeshVertex, gl::kMeshFragment, "#define SKINNED\n#define LIT\n"},
-      {kSkinnedLitShadowed, gl::kMeshVertex, gl::kMeshFragment, "#define SKINNED\n#define LIT\n#define SHADOWS\n"},
-      {kSkinnedUnlit, gl::kMeshVertex, gl::kMeshFragment, "#define SKINNED\n"},
-      {kDepth, gl::kMeshVertex, gl::kDepthFragment, ""},
-      {kSkinnedDepth, gl::kMeshVertex, gl::kDepthFragment, "#define SKINNED\n"},
-      {kDynamic, gl::kDynamicVertex, gl::kDynamicFragment, ""},
-      {kUi, gl::kUiVertex, gl::kUiFragment, ""},
+      {kDynamic, gl::kDynamicVertex, gl::kDynamicFragment},
+      {kUi, gl::kUiVertex, gl::kUiFragment},
+      {kStretch, gl::kStretchVertex, gl::kStretchFragment},
   };
   for (const Spec& s : specs)
-    if (!Link(_programs[s.index], s.vertex, s.fragment, s.defines, error)) return false;
+    if (!Link(_programs[s.index], s.vertex, s.fragment, "", error)) return false;
+  // The everyday mesh program proves the mesh shaders build here; the other variants follow on
+  // first use (or when the app warms them up while loading).
+  if (!Link(_meshPrograms[kLit | kVertexLight], gl::kMeshVertex, gl::kMeshFragment, Defines(kLit | kVertexLight),
+            error))
+    return false;
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   _white = CreateTexture(1, 1, white, false);
-  glGenBuffers(1, &_bonesUbo);
-  glBindBuffer(GL_UNIFORM_BUFFER, _bonesUbo);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(Mat4) * DrawContext::kMaxBones, nullptr, GL_DYNAMIC_DRAW);
-  glBindBufferBase(GL_UNIFORM_BUFFER, 0, _bonesUbo);
 
   auto makeDynamic = [](DynamicBuffer& b, bool ui) {
     glGenVertexArrays(1, &b.vao);
@@ -271,6 +348,13 @@ bool GlBackend::Init(std::string& error) {
   };
   makeDynamic(_dynamic, false);
   makeDynamic(_ui, true);
+  glGenVertexArrays(1, &_emptyVao);  // the stretch's triangle has no attributes
+  for (InstanceTexture& t : _instanceRing) {
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -282,6 +366,8 @@ bool GlBackend::Init(std::string& error) {
 
 GlBackend::~GlBackend() {
   for (Program& p : _programs)
+    if (p.id) glDeleteProgram(p.id);
+  for (auto& [variant, p] : _meshPrograms)
     if (p.id) glDeleteProgram(p.id);
   for (auto& [mesh, m] : _meshes) {
     glDeleteVertexArrays(1, &m.vao);
@@ -298,10 +384,13 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &b->vbo);
     glDeleteBuffers(1, &b->ibo);
   }
-  glDeleteBuffers(1, &_bonesUbo);
+  glDeleteVertexArrays(1, &_emptyVao);
+  for (InstanceTexture& t : _instanceRing) glDeleteTextures(1, &t.texture);
   glDeleteTextures(1, &_white);
-  if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
-  if (_shadowMap) glDeleteTextures(1, &_shadowMap);
+  for (ShadowMap& m : _shadowMaps) {
+    if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+    if (m.texture) glDeleteTextures(1, &m.texture);
+  }
 }
 
 GpuMesh* GlBackend::Upload(const Mesh& mesh) {
@@ -421,45 +510,193 @@ void GlBackend::BlitToScreen(std::uint32_t source, int sourceWidth, int sourceHe
                              int screenHeight) {
   auto it = _targets.find(source);
   if (it == _targets.end()) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, it->second.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // One textured triangle rather than glBlitFramebuffer: an ordinary draw, which every driver and
+  // WebGL run on their common path (on llvmpipe the two cost the same, measured). The target's
+  // texture is exactly sourceWidth x sourceHeight, so texture coordinates 0..1 cover it.
+  (void)sourceWidth, (void)sourceHeight;
+  BindTarget(0, screenWidth, screenHeight);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(_programs[kStretch].id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, it->second.color);
+  glBindVertexArray(_emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
   ++_drawCalls;
 }
 
 // ------------------------------------------------------------------------------------------ scene pass
 
-void GlBackend::ShadowPass(const ScenePass& pass) {
+Program* GlBackend::MeshProgram(std::uint32_t variant) {
+  auto [it, made] = _meshPrograms.try_emplace(variant);
+  if (made) {
+    gl::DriverAllocations driver;
+    std::string error;
+    if (!Link(it->second, gl::kMeshVertex, (variant & kDepthOnly) ? gl::kDepthFragment : gl::kMeshFragment,
+              Defines(variant), error))
+      Log::Error(fmt::format("Renderer: mesh program {:#x} failed ({}); its meshes are not drawn", variant, error));
+  }
+  return it->second.id ? &it->second : nullptr;
+}
+
+std::uint32_t GlBackend::VariantOf(const ScenePass& pass, const DrawCommand& c, bool shadowed) const {
+  const Material& m = *c.material;
+  std::uint32_t v = c.boneCount ? std::uint32_t{kSkinned} : 0u;
+  if (c.texture) v |= kTextured;
+  if (!pass.lit || m.kind != MaterialKind::Lit) return v;
+  v |= kLit;
+  if (pass.vertexLighting && !m.doubleSided) v |= kVertexLight;  // a vertex cannot tell its side
+  if (shadowed) v |= kShadowMap;
+  if (m.rimColor.a > 0) v |= kRim;
+  return v;
+}
+
+void GlBackend::AddInstance(const ScenePass& pass, const DrawCommand& c) {
+  const glm::mat3 normal = glm::inverseTranspose(glm::mat3(c.model));
+  // Bone matrices follow all the instances; their place is known once the pass is counted.
+  const std::uint32_t firstBone = c.boneCount ? c.boneFirst : 0;
+  const auto boneTexel = static_cast<float>(
+      std::size_t(pass.opaque.size() + pass.decals.size() + pass.transparent.size()) * 8 + firstBone * 4);
+  for (int i = 0; i < 4; ++i) _texels.push_back(c.model[i]);
+  _texels.emplace_back(normal[0], c.boneCount ? boneTexel : 0.0f);
+  _texels.emplace_back(normal[1], 0.0f);
+  _texels.emplace_back(normal[2], 0.0f);
+  const Rgba& color = c.material->color;
+  _texels.emplace_back(color.r, color.g, color.b, color.a);
+  ++_instanceCount;
+}
+
+// Instance data and batches for the commands of a pass. Opaque commands are sorted into runs of
+// one program, mesh and look; decals and transparent ones keep their order and merge only with
+// their neighbour.
+void GlBackend::BuildBatches(const ScenePass& pass, bool shadowed) {
+  _texels.clear();
+  _instanceCount = 0;
+  _opaque.clear();
+  _decals.clear();
+  _transparent.clear();
+  const std::vector<DrawCommand>& opaque = pass.opaque;
+  _keys.clear();
+  for (const DrawCommand& c : opaque) {
+    // Lines and quads (no mesh) come first, one draw each.
+    const int segment = !c.visible ? 0 : c.castShadows ? 1 : 2;
+    _keys.push_back({c.mesh ? VariantOf(pass, c, shadowed) : 0u, c.mesh ? c.mesh->id() : 0, LookOf(c), segment});
+  }
+  _order.resize(opaque.size());
+  for (std::uint32_t i = 0; i < _order.size(); ++i) _order[i] = i;
+  std::sort(_order.begin(), _order.end(), [this](std::uint32_t a, std::uint32_t b) {
+    const SortKey &ka = _keys[a], &kb = _keys[b];
+    return std::tie(ka.variant, ka.mesh, ka.look, ka.segment) < std::tie(kb.variant, kb.mesh, kb.look, kb.segment);
+  });
+  // Every command gets its instance slot, those without a mesh too (left unused), so that the bone
+  // texels start where AddInstance says.
+  const SortKey* previous = nullptr;
+  for (std::uint32_t i : _order) {
+    const DrawCommand& c = opaque[i];
+    const SortKey& k = _keys[i];
+    const std::uint32_t slot = _instanceCount;
+    AddInstance(pass, c);
+    const bool joins =
+        previous && c.mesh && previous->mesh == k.mesh && previous->variant == k.variant && previous->look == k.look;
+    previous = &k;
+    if (!joins) {
+      Batch b;
+      b.command = &c;
+      b.variant = k.variant;
+      b.base = slot;
+      _opaque.push_back(b);
+    }
+    Batch& b = _opaque.back();
+    ++b.count;
+    if (c.castShadows && c.mesh) b.casters = b.count;
+    if (!c.visible) b.litFirst = b.count;
+  }
+  AddRuns(pass, pass.decals, _decals, shadowed);
+  AddRuns(pass, pass.transparent, _transparent, shadowed);
+  for (const Mat4& bone : pass.bones)
+    for (int i = 0; i < 4; ++i) _texels.push_back(bone[i]);
+  UploadInstances();
+}
+
+void GlBackend::AddRuns(const ScenePass& pass, const std::vector<DrawCommand>& commands, std::vector<Batch>& out,
+                        bool shadowed) {
+  for (const DrawCommand& c : commands) {
+    const std::uint32_t slot = _instanceCount;
+    AddInstance(pass, c);
+    const Batch* last = out.empty() ? nullptr : &out.back();
+    const bool joins = last && c.mesh && last->command->mesh == c.mesh && last->base + last->count == slot &&
+                       LookOf(*last->command) == LookOf(c) && last->variant == VariantOf(pass, c, shadowed);
+    if (!joins) {
+      Batch b;
+      b.command = &c;
+      b.variant = c.mesh ? VariantOf(pass, c, shadowed) : 0;
+      b.base = slot;
+      out.push_back(b);
+    }
+    ++out.back().count;
+  }
+}
+
+void GlBackend::UploadInstances() {
+  InstanceTexture& t = _instanceRing[_instanceNext];
+  _instanceNext = (_instanceNext + 1) % kInstanceRing;
+  _passInstances = t.texture;
+  const int rows = static_cast<int>((_texels.size() + InstanceTexture::kWidth - 1) / InstanceTexture::kWidth);
+  if (rows == 0) return;
+  glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
+  glBindTexture(GL_TEXTURE_2D, t.texture);
+  _texels.resize(static_cast<std::size_t>(rows) * InstanceTexture::kWidth);
+  if (rows > t.rows) {
+    t.rows = std::max(rows, t.rows * 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, InstanceTexture::kWidth, t.rows, 0, GL_RGBA, GL_FLOAT, nullptr);
+  }
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, InstanceTexture::kWidth, rows, GL_RGBA, GL_FLOAT, _texels.data());
+}
+
+// Draws this pass's casters into a shadow map unless one already holds them; returns the map the
+// lit pass reads: the one an earlier frame finished when this camera has one, else the new one.
+int GlBackend::ShadowPass(const ScenePass& pass) {
   const int size = pass.light.shadowMapSize;
-  if (!_shadowFbo || _shadowSize != size) {
-    if (!_shadowMap) glGenTextures(1, &_shadowMap);
-    glBindTexture(GL_TEXTURE_2D, _shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    if (!_shadowFbo) glGenFramebuffers(1, &_shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    _shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!_shadowReady || _shadowSize != size) {
+    _shadowReady = true;
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    for (ShadowMap& m : _shadowMaps) {
+      if (!m.texture) glGenTextures(1, &m.texture);
+      glBindTexture(GL_TEXTURE_2D, m.texture);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      if (!m.fbo) glGenFramebuffers(1, &m.fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.texture, 0);
+      const GLenum none = GL_NONE;
+      glDrawBuffers(1, &none);
+      glReadBuffer(GL_NONE);
+      _shadowReady = _shadowReady && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      m.valid = false;
+    }
     if (!_shadowReady) Log::Error("Shadow map framebuffer incomplete; shadows are off");
     _shadowSize = size;
-    _shadowKeyValid = false;
   }
-  if (!_shadowReady) return;
-  // The map holds last pass's depth; drawing the same casters from the same light gives the same map.
+  if (!_shadowReady) return -1;
+  // A map holds the depth it was drawn from; the same casters from the same light give the same map.
   BuildShadowKey(pass);
-  if (_shadowKeyValid && ShadowKeyHolds()) return;
-  _shadowKey.swap(_shadowKeyScratch);
-  _shadowKeyValid = true;
-  glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+  const bool sameView = _shadowView == pass.viewId && _shadowMaps[_shadowLatest].valid;
+  if (sameView && ShadowKeyHolds(_shadowLatest)) return _shadowLatest;
+  const int into = sameView ? 1 - _shadowLatest : _shadowLatest;
+  ShadowMap& map = _shadowMaps[into];
+  map.key.swap(_shadowKeyScratch);
+  map.viewProjection = pass.light.shadowViewProjection;
+  map.valid = true;
+  if (!sameView) _shadowMaps[1 - into].valid = false;  // drawn for another camera
+  glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
   glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -468,14 +705,19 @@ void GlBackend::ShadowPass(const ScenePass& pass) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
-  for (const DrawCommand& c : pass.opaque) {
-    if (!c.mesh || !c.castShadows) continue;
-    Program& p = _programs[c.boneCount ? kSkinnedDepth : kDepth];
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(pass.light.shadowViewProjection));
-    DrawMeshCommand(p, pass, c);
+  for (const Batch& b : _opaque) {
+    if (b.casters == 0) continue;
+    Program* p = MeshProgram(kDepthOnly | (b.variant & kSkinned));
+    if (!p) continue;
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, glm::value_ptr(pass.light.shadowViewProjection));
+    DrawInstances(*p, b, 0, b.casters);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  const int sampled = sameView ? _shadowLatest : into;
+  _shadowLatest = into;
+  _shadowView = pass.viewId;
+  return sampled;
 }
 
 // Everything the shadow map's depth depends on: the light's view-projection and, for each caster in
@@ -500,37 +742,31 @@ void GlBackend::BuildShadowKey(const ScenePass& pass) {
   const Mat4& lightMatrix = pass.light.shadowViewProjection;
   const float rowLength = glm::length(Vec3(lightMatrix[0][0], lightMatrix[1][0], lightMatrix[2][0]));
   const float texelWorld = rowLength > 0 ? 2.0f / (rowLength * static_cast<float>(pass.light.shadowMapSize)) : 0;
-  for (const DrawCommand& c : pass.opaque) {
-    if (!c.mesh || !c.castShadows) continue;
-    const GpuMesh* m = Upload(*c.mesh);
-    // The buffer names stand for the mesh: a new mesh gets new buffers; a changed one a new version.
-    exact(static_cast<float>(m->vao));
-    exact(static_cast<float>(m->version));
-    exact(static_cast<float>(m->indexCount));
-    exact(static_cast<float>(c.boneCount));
-    // A matrix entry off by e moves a point of the mesh by at most e * (1 + 3 * reach).
-    const float reach = std::max(glm::length(c.mesh->boundsMin), glm::length(c.mesh->boundsMax));
-    const float tolerance = 0.25f * texelWorld / (1 + 3 * reach);
-    if (c.boneCount)
-      for (std::uint32_t b = 0; b < c.boneCount; ++b) put(pass.bones[c.boneFirst + b], tolerance);
-    else
-      put(c.model, tolerance);
-  }
+  for (const Batch& b : _opaque)
+    for (std::uint32_t i = 0; i < b.casters; ++i) {
+      const DrawCommand& c = pass.opaque[_order[b.base + i]];
+      const GpuMesh* m = Upload(*c.mesh);
+      // The buffer names stand for the mesh: a new mesh gets new buffers; a changed one a new version.
+      exact(static_cast<float>(m->vao));
+      exact(static_cast<float>(m->version));
+      exact(static_cast<float>(m->indexCount));
+      exact(static_cast<float>(c.boneCount));
+      // A matrix entry off by e moves a point of the mesh by at most e * (1 + 3 * reach).
+      const float reach = std::max(glm::length(c.mesh->boundsMin), glm::length(c.mesh->boundsMax));
+      const float tolerance = 0.25f * texelWorld / (1 + 3 * reach);
+      if (c.boneCount)
+        for (std::uint32_t k = 0; k < c.boneCount; ++k) put(pass.bones[c.boneFirst + k], tolerance);
+      else
+        put(c.model, tolerance);
+    }
 }
 
-bool GlBackend::ShadowKeyHolds() const {
-  if (_shadowKey.size() != _shadowKeyScratch.size()) return false;
-  for (std::size_t i = 0; i < _shadowKey.size(); ++i)
-    if (std::abs(_shadowKey[i] - _shadowKeyScratch[i]) > _shadowSlack[i]) return false;
+bool GlBackend::ShadowKeyHolds(int map) const {
+  const std::vector<float>& held = _shadowMaps[map].key;
+  if (held.size() != _shadowKeyScratch.size()) return false;
+  for (std::size_t i = 0; i < held.size(); ++i)
+    if (std::abs(held[i] - _shadowKeyScratch[i]) > _shadowSlack[i]) return false;
   return true;
-}
-
-Program& GlBackend::Choose(const ScenePass& pass, const DrawCommand& c) {
-  if (!c.mesh) return _programs[kDynamic];
-  const bool lit = pass.lit && c.material->kind == MaterialKind::Lit;
-  const bool shadowed = lit && pass.hasLight && pass.light.shadows && _shadowReady;
-  if (c.boneCount) return _programs[!lit ? kSkinnedUnlit : shadowed ? kSkinnedLitShadowed : kSkinnedLit];
-  return _programs[!lit ? kUnlit : shadowed ? kLitShadowed : kLit];
 }
 
 void GlBackend::SetPassUniforms(Program& p, const ScenePass& pass) {
@@ -540,66 +776,75 @@ void GlBackend::SetPassUniforms(Program& p, const ScenePass& pass) {
   glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   if (p.shadowMatrix >= 0) {
     // Light clip space to 0..1 happens in the shader; here only the light's view-projection.
-    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(pass.light.shadowViewProjection));
+    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(_sampledShadowMatrix));
   }
-  if (p.lightDirection >= 0) {
-    const Vec3 light = pass.hasLight
-                           ? Vec3(pass.light.color.r, pass.light.color.g, pass.light.color.b) * pass.light.intensity
-                           : Vec3(0);
-    glUniform3fv(p.lightDirection, 1, glm::value_ptr(pass.light.direction));
-    glUniform3fv(p.lightColor, 1, glm::value_ptr(light));
-    glUniform3f(p.ambient, pass.ambient.r, pass.ambient.g, pass.ambient.b);
-    glUniform3fv(p.cameraPosition, 1, glm::value_ptr(pass.cameraPosition));
-    glUniform1f(p.shadowStrength, pass.light.shadowStrength);
-  }
+  const Vec3 light =
+      pass.hasLight ? Vec3(pass.light.color.r, pass.light.color.g, pass.light.color.b) * pass.light.intensity : Vec3(0);
+  if (p.lightDirection >= 0) glUniform3fv(p.lightDirection, 1, glm::value_ptr(pass.light.direction));
+  if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(light));
+  if (p.ambient >= 0) glUniform3f(p.ambient, pass.ambient.r, pass.ambient.g, pass.ambient.b);
+  if (p.cameraPosition >= 0) glUniform3fv(p.cameraPosition, 1, glm::value_ptr(pass.cameraPosition));
+  if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, pass.light.shadowStrength);
 }
 
-void GlBackend::DrawMeshCommand(Program& p, const ScenePass& pass, const DrawCommand& c) {
-  GpuMesh* m = Upload(*c.mesh);
-  if (c.boneCount) {
-    glBindBuffer(GL_UNIFORM_BUFFER, _bonesUbo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Mat4) * c.boneCount),
-                    &pass.bones[c.boneFirst]);
-  }
-  glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(c.model));
-  if (p.normalMatrix >= 0) {
-    const glm::mat3 normal = glm::inverseTranspose(glm::mat3(c.model));
-    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-  }
+void GlBackend::DrawInstances(const Program& p, const Batch& b, std::uint32_t first, std::uint32_t count) {
+  if (count == 0) return;
+  GpuMesh* m = Upload(*b.command->mesh);
+  glUniform1i(p.instanceBase, static_cast<GLint>(b.base + first));
   glBindVertexArray(m->vao);
-  glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+  glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   ++_drawCalls;
 }
 
-void GlBackend::DrawCommands(const ScenePass& pass, const std::vector<DrawCommand>& commands, bool transparent) {
-  for (const DrawCommand& c : commands) {
+void GlBackend::DrawDynamic(const ScenePass& pass, const DrawCommand& c) {
+  Program& p = _programs[kDynamic];
+  glUseProgram(p.id);
+  if (p.passSerial != _passSerial) {
+    p.passSerial = _passSerial;
+    const Mat4 viewProjection = pass.projection * pass.view;
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  }
+  const Rgba& color = c.material->color;
+  glUniform4f(p.color, color.r, color.g, color.b, color.a);
+  glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, c.texture ? c.texture : _white);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(_dynamic.vao);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.dynamicCount), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<std::size_t>(c.dynamicFirst) * sizeof(std::uint32_t)));
+  ++_drawCalls;
+}
+
+void GlBackend::DrawBatches(const ScenePass& pass, const std::vector<Batch>& batches, bool blended) {
+  for (const Batch& b : batches) {
+    const DrawCommand& c = *b.command;
     const Material& mat = *c.material;
-    if (transparent) {
+    if (blended) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, mat.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     }
-    if (mat.doubleSided || !c.mesh)
+    if (!c.mesh) {
+      DrawDynamic(pass, c);
+      continue;
+    }
+    if (b.count == b.litFirst) continue;  // casters outside the view only
+    Program* p = MeshProgram(b.variant);
+    if (!p) continue;
+    glUseProgram(p->id);
+    SetPassUniforms(*p, pass);
+    if (p->rim >= 0) {
+      glUniform4f(p->rim, mat.rimColor.r, mat.rimColor.g, mat.rimColor.b, mat.rimColor.a);
+      glUniform1f(p->rimPower, std::max(mat.rimPower, 0.01f));
+    }
+    if (b.variant & kTextured) {
+      glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+      glBindTexture(GL_TEXTURE_2D, c.texture);
+    }
+    if (mat.doubleSided)
       glDisable(GL_CULL_FACE);
     else
       glEnable(GL_CULL_FACE);
-    Program& p = Choose(pass, c);
-    glUseProgram(p.id);
-    SetPassUniforms(p, pass);
-    glUniform4f(p.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-    if (p.rim >= 0) {
-      glUniform4f(p.rim, mat.rimColor.r, mat.rimColor.g, mat.rimColor.b, mat.rimColor.a);
-      glUniform1f(p.rimPower, std::max(mat.rimPower, 0.01f));
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, c.texture ? c.texture : _white);
-    if (c.mesh) {
-      DrawMeshCommand(p, pass, c);
-    } else {
-      glBindVertexArray(_dynamic.vao);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.dynamicCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(static_cast<std::size_t>(c.dynamicFirst) * sizeof(std::uint32_t)));
-      ++_drawCalls;
-    }
+    DrawInstances(*p, b, b.litFirst, b.count - b.litFirst);
   }
 }
 
@@ -611,7 +856,14 @@ void GlBackend::DrawScene(const ScenePass& pass) {
     _dynamic.Upload(pass.dynamicVertices.data(), pass.dynamicVertices.size() * sizeof(DynamicVertex),
                     pass.dynamicIndices.data(), pass.dynamicIndices.size() * sizeof(std::uint32_t));
   const bool shadows = pass.lit && pass.hasLight && pass.light.shadows;
-  if (shadows) ShadowPass(pass);
+  BuildBatches(pass, shadows);
+  glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
+  glBindTexture(GL_TEXTURE_2D, _passInstances);
+  const int sampled = shadows ? ShadowPass(pass) : -1;
+  if (sampled >= 0) _sampledShadowMatrix = _shadowMaps[sampled].viewProjection;
+  if (shadows && sampled < 0) BuildBatches(pass, false);  // the map could not be made
+  glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
+  glBindTexture(GL_TEXTURE_2D, _passInstances);
 
   BindTarget(pass.target, pass.width, pass.height);
   glDepthMask(GL_TRUE);
@@ -621,13 +873,14 @@ void GlBackend::DrawScene(const ScenePass& pass) {
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows && _shadowReady ? _shadowMap : 0);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, sampled >= 0 ? _shadowMaps[sampled].texture : 0);
 
   glDisable(GL_BLEND);
-  DrawCommands(pass, pass.opaque, false);
+  DrawBatches(pass, _opaque, false);
   glDepthMask(GL_FALSE);
-  DrawCommands(pass, pass.transparent, true);
+  DrawBatches(pass, _decals, true);
+  DrawBatches(pass, _transparent, true);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

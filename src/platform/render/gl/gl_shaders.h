@@ -1,6 +1,9 @@
 #pragma once
 // GLSL ES 3.00 sources of the renderer. Each program is built from a common header, optional
-// defines (SKINNED, LIT, SHADOWS) and one of these bodies.
+// defines and one of these bodies. The mesh programs' defines: SKINNED (bones from the instance
+// data), LIT (the sun and the ambient light), VERTEX_LIGHT (lighting once a vertex instead of
+// once a pixel), SHADOWS (the shadow map), RIM (the rim light, only for materials that have one),
+// TEXTURED (the material's texture; without it no sample is taken), DEPTH_ONLY (the shadow pass).
 
 namespace game::gl {
 
@@ -11,56 +14,106 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in uvec4 aBones;
 layout(location = 5) in vec4 aWeights;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+// Per instance, eight texels of uInstances from (uInstanceBase + gl_InstanceID) * 8: the model
+// matrix's columns, the normal matrix's columns (the first one's w: the texel of the instance's
+// first bone matrix), the colour. Bone matrices are four texels each.
+uniform highp sampler2D uInstances;
+uniform int uInstanceBase;
+vec4 Texel(int k) { return texelFetch(uInstances, ivec2(k & 1023, k >> 10), 0); }
+mat4 Matrix(int k) { return mat4(Texel(k), Texel(k + 1), Texel(k + 2), Texel(k + 3)); }
+#ifndef DEPTH_ONLY
 uniform mat4 uShadowMatrix;
-#ifdef SKINNED
-layout(std140) uniform Bones { mat4 uBones[64]; };
+out vec4 vColor;
+out vec2 vUv;
+#ifdef SHADOWS
+out vec4 vShadowPosition;
 #endif
+#ifdef LIT
+#ifdef VERTEX_LIGHT
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uCameraPosition;
+uniform vec4 uRim;
+uniform float uRimPower;
+out vec3 vDirect;
+#ifdef RIM
+out vec3 vRim;
+#endif
+#else
 out vec3 vWorldPosition;
 out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadowPosition;
+#endif
+#endif
+#endif
 void main() {
+  int base = (uInstanceBase + gl_InstanceID) * 8;
+  vec4 normal0 = Texel(base + 4);
   vec4 position = vec4(aPosition, 1.0);
   vec3 normal = aNormal;
 #ifdef SKINNED
-  mat4 skin = aWeights.x * uBones[aBones.x] + aWeights.y * uBones[aBones.y] +
-              aWeights.z * uBones[aBones.z] + aWeights.w * uBones[aBones.w];
+  int bones = int(normal0.w);
+  mat4 skin = aWeights.x * Matrix(bones + 4 * int(aBones.x)) + aWeights.y * Matrix(bones + 4 * int(aBones.y)) +
+              aWeights.z * Matrix(bones + 4 * int(aBones.z)) + aWeights.w * Matrix(bones + 4 * int(aBones.w));
   position = skin * position;
   normal = mat3(skin) * normal;
 #endif
-  vec4 world = uModel * position;
-  vWorldPosition = world.xyz;
-  vNormal = uNormalMatrix * normal;
-  vUv = aUv;
-  vColor = aColor;
-  vShadowPosition = uShadowMatrix * world;
+  vec4 world = Matrix(base) * position;
   gl_Position = uViewProjection * world;
+#ifndef DEPTH_ONLY
+  vColor = Texel(base + 7) * aColor;
+  vUv = aUv;
+#ifdef SHADOWS
+  vShadowPosition = uShadowMatrix * world;
+#endif
+#ifdef LIT
+  vec3 n = mat3(normal0.xyz, Texel(base + 5).xyz, Texel(base + 6).xyz) * normal;
+#ifdef VERTEX_LIGHT
+  // The same terms as the fragment shader's, once a vertex: on faceted meshes the result is the
+  // same, and on the smooth ones it differs by a few levels at phone size.
+  n = normalize(n);
+  float facing = dot(n, -uLightDirection);
+  vDirect = uLightColor * (smoothstep(-0.05, 0.35, facing) * 0.8 + 0.2 * max(facing, 0.0));
+#ifdef RIM
+  vec3 v = normalize(uCameraPosition - world.xyz);
+  vRim = uRim.rgb * (pow(1.0 - clamp(dot(n, v), 0.0, 1.0), uRimPower) * uRim.a);
+#endif
+#else
+  vWorldPosition = world.xyz;
+  vNormal = n;
+#endif
+#endif
+#endif
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
+in vec4 vColor;
+in vec2 vUv;
+#ifdef TEXTURED
+uniform sampler2D uTexture;
+#endif
+#ifdef LIT
+uniform vec3 uAmbient;
+#ifdef VERTEX_LIGHT
+in vec3 vDirect;
+#ifdef RIM
+in vec3 vRim;
+#endif
+#else
 in vec3 vWorldPosition;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadowPosition;
-uniform vec4 uColor;
-uniform sampler2D uTexture;
-#ifdef LIT
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
 uniform vec4 uRim;
 uniform float uRimPower;
-uniform vec3 uCameraPosition;
-uniform float uShadowStrength;
+#endif
 #ifdef SHADOWS
+in vec4 vShadowPosition;
+uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 float Shadow() {
   vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
@@ -72,20 +125,32 @@ float Shadow() {
 #endif
 out vec4 fragColor;
 void main() {
-  vec4 albedo = uColor * vColor * texture(uTexture, vUv);
+  vec4 albedo = vColor;
+#ifdef TEXTURED
+  albedo *= texture(uTexture, vUv);
+#endif
 #ifdef LIT
+  float shadow = 1.0;
+#ifdef SHADOWS
+  shadow = mix(1.0, Shadow(), uShadowStrength);
+#endif
+#ifdef VERTEX_LIGHT
+  vec3 color = albedo.rgb * (uAmbient + vDirect * shadow);
+#ifdef RIM
+  color += vRim;
+#endif
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float facing = dot(n, -uLightDirection);
   // The stylised look: a soft but narrow terminator instead of a smooth Lambert falloff.
   float band = smoothstep(-0.05, 0.35, facing) * 0.8 + 0.2 * max(facing, 0.0);
-  float shadow = 1.0;
-#ifdef SHADOWS
-  shadow = mix(1.0, Shadow(), uShadowStrength);
-#endif
+  vec3 color = albedo.rgb * (uAmbient + uLightColor * band * shadow);
+#ifdef RIM
   vec3 v = normalize(uCameraPosition - vWorldPosition);
-  float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), uRimPower) * uRim.a;
-  vec3 color = albedo.rgb * (uAmbient + uLightColor * band * shadow) + uRim.rgb * rim;
+  color += uRim.rgb * (pow(1.0 - clamp(dot(n, v), 0.0, 1.0), uRimPower) * uRim.a);
+#endif
+#endif
   fragColor = vec4(color, albedo.a);
 #else
   fragColor = albedo;
@@ -144,6 +209,26 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+// The stretch of a scene drawn below the screen's resolution: one triangle that covers the whole
+// screen (its corners from the vertex number, no buffer), sampling the scene's colour with the
+// texture's linear filter.
+inline constexpr const char* kStretchVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+  vUv = corner * 0.5 + 0.5;
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kStretchFragment = R"(
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
 )";
 
 }  // namespace game::gl
