@@ -10,6 +10,7 @@
 #include "app/game_analytics.h"
 #include "app/game_types.h"
 #include "app/options.h"
+#include "app/output_file.h"
 #include "bot/autoplay_bot.h"
 #include "bot/level_run.h"
 #include "bot/replay_drivers.h"
@@ -97,8 +98,10 @@ class HashPrinter : public FrameDriver {
   void EndRun(World& w) override {
     _inner.EndRun(w);
     hash = StateHash(w);
+    ended = true;
   }
   std::uint64_t hash = 0;
+  bool ended = false;  // the run reached its end (a scene that failed to load never starts one)
 
  private:
   FrameDriver& _inner;
@@ -205,9 +208,13 @@ int RunGame(const Options& o, const char* argv0) {
   Both both(inner, recorder);
   HashPrinter printer(both);
   const int code = Run(o, &printer);
-  if (!recorder.Save(o.recordFile)) {
-    std::fprintf(stderr, "game: cannot write the recording %s\n", o.recordFile.c_str());
-    return code == 0 ? 1 : code;
+  if (code != 0 || !printer.ended) {
+    std::fprintf(stderr, "game: the run did not start; nothing was recorded to %s\n", o.recordFile.c_str());
+    return code != 0 ? code : 1;
+  }
+  if (std::string error; !WriteWholeFile(o.recordFile, recorder.file().ToText(), error)) {
+    std::fprintf(stderr, "game: the recording was not written: %s\n", error.c_str());
+    return 1;
   }
   std::printf("recorded %zu frames to %s\nstate_hash=%s\n", recorder.file().frames.size(), o.recordFile.c_str(),
               HexHash(printer.hash).c_str());
@@ -217,18 +224,8 @@ int RunGame(const Options& o, const char* argv0) {
 // `--replay FILE`: refuses a file made by another build or on other content; plays it on an
 // in-memory store holding the recording's start state, so the player's progress is never touched.
 int RunReplay(const Options& o, const char* argv0) {
-  std::string text, error;
-  {
-    std::FILE* f = std::fopen(o.replayFile.c_str(), "rb");
-    if (!f) {
-      std::fprintf(stderr, "game: cannot read the replay %s\n", o.replayFile.c_str());
-      return 2;
-    }
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-  }
-  auto file = ReplayFile::Parse(text, error);
+  std::string error;
+  auto file = ReplayFile::Load(o.replayFile, error);
   if (!file) {
     std::fprintf(stderr, "game: %s: %s\n", o.replayFile.c_str(), error.c_str());
     return 2;
@@ -259,8 +256,14 @@ int RunReplay(const Options& o, const char* argv0) {
   ReplayPlayer player(*file);
   HashPrinter printer(player);
   const int code = Run(run, &printer);
+  // A run that never started (its scene failed) has no state to show: no hash, and a failure.
+  if (code != 0 || !printer.ended) {
+    std::fprintf(stderr, "game: %s could not be replayed (its scene did not load; see the errors above)\n",
+                 o.replayFile.c_str());
+    return code != 0 ? code : 1;
+  }
   std::printf("replayed %zu frames\nstate_hash=%s\n", file->frames.size(), HexHash(printer.hash).c_str());
-  return code;
+  return 0;
 }
 
 // `--autoplay --levels ...`: one fresh run per level, a table, exit 0 only when every level is won.

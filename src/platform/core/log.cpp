@@ -6,11 +6,17 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/core/browser_console.h"
+
 namespace game {
 namespace {
 
 struct StderrSink final : LogSink {
   void Write(const LogEntry& e) override {
+#ifdef __EMSCRIPTEN__
+    WriteBrowserConsole(e);  // the page's console shows the level
+    return;
+#endif
     const std::string_view level = LogLevelName(e.level);
     std::string text = e.level == LogLevel::Exception && e.text.empty() ? "Exception" : e.text;
     if (e.contextId != 0)
