@@ -9,7 +9,7 @@ void Character::SetLifeTime(float time) { StartRoutine(LifeTime(time)); }
 
 Routine Character::LifeTime(float time) {
   co_await Wait(time);
-  if (ObjectPool::Gun::EnemyRagdoolPool* pool = objectPool.get()) pool->ConfigureDeactivatedBullet(*this);
+  if (ObjectPool::Gun::EnemyRagdoolPool* pool = objectPool.get()) pool->ConfigureDeactivated(*this);
   gameObject().SetActive(false);
 }
 

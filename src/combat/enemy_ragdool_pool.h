@@ -5,39 +5,27 @@
 #include <vector>
 
 #include "combat/character.h"
-#include "framework/singleton.h"
+#include "combat/free_list_pool.h"
 
 namespace game::ObjectPool::Gun {
 
-class EnemyRagdoolPool : public Singleton<EnemyRagdoolPool> {
+class EnemyRagdoolPool : public FreeListPool<EnemyRagdoolPool, Character, 10, 50> {
  public:
-  static constexpr int INITIAL_POOL_SIZE = 10;
-  static constexpr int MAX_POOL_SIZE = 50;
-
   EnemyRagdoolPool() = default;
   // A copy has its template and none of the original's copies.
-  EnemyRagdoolPool(const EnemyRagdoolPool& other) : Singleton<EnemyRagdoolPool>(other), Template(other.Template) {}
+  EnemyRagdoolPool(const EnemyRagdoolPool& other) : FreeListPool(other), Template(other.Template) {}
 
-  // The fill runs here unless a request came first.
-  void Start() override { EnsureFilled(); }
   // Makes one copy and records it.
-  void GenerateCharacter();
-  // Puts `obj` back at the head of the free list (it neither moves nor deactivates it).
-  void ConfigureDeactivatedBullet(Character& obj);
+  void GenerateCharacter() { Generate(); }
   // An available copy (still inactive, where it was left), or null when none can be had.
-  Character* GetCharacter();
-  // Whether the pool has made its initial copies.
-  bool filled() const { return _filled; }
+  Character* GetCharacter() { return Take(); }
   void Fields(FieldVisitor& v) override { v("Template", Template); }
 
   Ref<Character> Template;          // the template every copy is made from
   std::vector<Ref<Character>> vfx;  // every copy made, in order of making
-  Ref<Character> firstAvailable;    // head of the free list
 
- private:
-  // The fill, once: before the first request or at start, whichever comes first.
-  void EnsureFilled();
-  bool _filled = false;
+  static constexpr auto kTemplate = &EnemyRagdoolPool::Template;
+  static constexpr auto kMade = &EnemyRagdoolPool::vfx;
 };
 
 }  // namespace game::ObjectPool::Gun

@@ -17,7 +17,7 @@ Routine HitEffect::CheckIfAlive() {
   } while (particles && particles->IsAlive(true));
   if (OnlyDeactivate) {
     if (ObjectPool::Gun::HitObjectPool* pool = objectPool.get()) {
-      pool->ConfigureDeactivatedBullet(*this);
+      pool->ConfigureDeactivated(*this);
       gameObject().SetActive(false);
     } else if (InstancePool* spawner = world()->FindService<InstancePool>();
                spawner && spawner->IsHandedOut(gameObject())) {

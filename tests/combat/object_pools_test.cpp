@@ -112,8 +112,8 @@ TYPED_TEST(FreeListPool, LastReturnedIsFirstHandedOut) {
   this->f.Step();
   auto* a = this->Get(pool);
   auto* b = this->Get(pool);
-  pool.ConfigureDeactivatedBullet(*a);
-  pool.ConfigureDeactivatedBullet(*b);
+  pool.ConfigureDeactivated(*a);
+  pool.ConfigureDeactivated(*b);
   EXPECT_EQ(this->Get(pool), b);
   EXPECT_EQ(this->Get(pool), a);
 }
