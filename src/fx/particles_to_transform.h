@@ -12,8 +12,9 @@ namespace game {
 class ParticlesToTransform : public Behaviour {
  public:
   ParticlesToTransform() = default;
-  // A copy finds its own effect and target when it starts.
-  ParticlesToTransform(const ParticlesToTransform& other) : Behaviour(other) {}
+  // A copy finds its own effect when it starts; it keeps an authored target for a scene without the
+  // coin point.
+  ParticlesToTransform(const ParticlesToTransform& other) : Behaviour(other), Target(other.Target) {}
   void Start() override;
   void Update() override;
   void Fields(FieldVisitor& v) override { v("Target", Target); }
