@@ -31,6 +31,7 @@ EndlessRun::EndlessRun(const EndlessRun& other)
       PauseButton(other.PauseButton),
       PauseLabel(other.PauseLabel),
       Pause(other.Pause),
+      DeepestPanel(other.DeepestPanel),
       DeepestLabel(other.DeepestLabel),
       WinBox(other.WinBox),
       LoseBox(other.LoseBox),
@@ -46,6 +47,7 @@ void EndlessRun::Fields(FieldVisitor& v) {
   v("PauseButton", PauseButton);
   v("PauseLabel", PauseLabel);
   v("Pause", Pause);
+  v("DeepestPanel", DeepestPanel);
   v("DeepestLabel", DeepestLabel);
   v("WinBox", WinBox);
   v("LoseBox", LoseBox);
@@ -193,12 +195,11 @@ void EndlessRun::ShowButtons() {
 }
 
 void EndlessRun::ShowDeepest() {
-  if (!DeepestLabel) return;
   const int deepest = StoredOn() ? StoredDeepest() : 0;
   if (deepest == _shownDeepest) return;
   _shownDeepest = deepest;
-  DeepestLabel->gameObject().SetActive(deepest > 0);
-  DeepestLabel->text = "Best " + std::to_string(deepest);
+  if (DeepestPanel) DeepestPanel->SetActive(deepest > 0);
+  if (DeepestLabel) DeepestLabel->text = "Best " + std::to_string(deepest);
 }
 
 }  // namespace game

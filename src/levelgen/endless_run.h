@@ -78,9 +78,10 @@ class EndlessRun : public Behaviour, public LevelSource {
   Ref<Text> LoseLabel;
   Ref<Button> PauseButton;  // on the pause panel
   Ref<Text> PauseLabel;
-  Ref<PauseUi> Pause;      // closed by the pause panel's button before the run starts or ends
-  Ref<Text> DeepestLabel;  // on the HUD: "Best 12" while the run is on, hidden otherwise
-  Ref<UiRect> WinBox;      // the result screens' frames, taller by BoxGrowth while their button shows
+  Ref<PauseUi> Pause;            // closed by the pause panel's button before the run starts or ends
+  Ref<GameObject> DeepestPanel;  // on the HUD, shown while the run is on
+  Ref<Text> DeepestLabel;        // in it: "Best 12", the deepest depth reached
+  Ref<UiRect> WinBox;            // the result screens' frames, taller by BoxGrowth while their button shows
   Ref<UiRect> LoseBox;
   float BoxGrowth = 380;  // reference pixels
 
