@@ -70,5 +70,3 @@ BENCHMARK(BM_GenerateAndProve)->Arg(1)->Arg(10)->Arg(30)->Iterations(12)->Unit(b
 
 }  // namespace
 }  // namespace game
-
-BENCHMARK_MAIN();
