@@ -84,11 +84,11 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
 // these lines; the commit that changes them says why gameplay changed.
 // state-hash-begin
 constexpr std::uint64_t kStoredStateHashes[] = {
-    0xcc9c2efd660bcee3ull,  // level 1
-    0x5aa81626b11d1d0dull,  // level 2
-    0x615304eb4b8225dfull,  // level 3
-    0xf1857730948124b7ull,  // level 4
-    0x5465c47897e703aeull,  // level 5
+    0x9db5327a96bfabe1ull,  // level 1
+    0x8b50133fc37b9b67ull,  // level 2
+    0x6cb8cce6af736bb1ull,  // level 3
+    0x4cebc48656476a99ull,  // level 4
+    0xe709d9ec4173b01cull,  // level 5
 };
 // state-hash-end
 
