@@ -21,6 +21,7 @@
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/app/frame_driver.h"
+#include "platform/app/message_box.h"
 #include "platform/assets/content.h"
 #include "platform/audio/audio.h"
 #include "platform/core/app_paths.h"
@@ -35,6 +36,25 @@
 namespace game {
 
 namespace {
+
+// The exit status of a second game started on a data folder that a running game holds.
+constexpr int kExitDataFolderInUse = 4;
+constexpr const char* kDataFolderInUse = "The game is already running with this data folder";
+
+// What --help says after the options.
+constexpr const char* kExitStatusText =
+    "\nExit status:\n"
+    "  0  the run ended normally\n"
+    "  1  the game could not start or run, or some progress could not be stored\n"
+    "  2  a bad option, or an input or replay file that cannot be read\n"
+    "  3  a replay recorded by another build or on other content\n"
+    "  4  another game is already running with this data folder (nothing in it was touched)\n";
+
+// One line on stderr and, with a window, the same words in a message box the player closes.
+void RefuseSecondGame(const Options& options) {
+  std::fprintf(stderr, "game: %s (%s)\n", kDataFolderInUse, ResolveDataFolder(options.dataDir).string().c_str());
+  if (options.mode == Options::Mode::Window) ShowStartupMessage("Teleport Blade", kDataFolderInUse);
+}
 
 // A window plays through the sound device; headless and off-screen runs are silent, or record
 // what they mix when --audio-out names a file.
@@ -126,14 +146,20 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
     return false;
   }
   // A broken asset is logged and left out; only the first scene failing stops the game.
-  LoadContent(assetsDir);
   if (!options.levelSheet.empty()) {
+    LoadContent(assetsDir);
     exitCode = WriteLevelSheet(options.levelSheet, Assets::Get());
     return false;
   }
+  // Before the content: a second game says so at once.
   SetDataFolder(ResolveDataFolder(options.dataDir));
-  OpenGamePrefs(options.dataDir);
-  StartGameAnalytics(options);
+  if (OpenGamePrefs(options.dataDir) == GamePrefsStatus::InUseElsewhere) {
+    RefuseSecondGame(options);
+    exitCode = kExitDataFolderInUse;
+    return false;
+  }
+  LoadContent(assetsDir);
+  StartGameAnalytics(options);  // reads the project's settings
   return true;
 }
 
@@ -296,6 +322,7 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(UsageText().c_str(), stdout);
+    std::fputs(kExitStatusText, stdout);
     return 0;
   }
   if (!CheckOptionFiles(*options, error)) {
