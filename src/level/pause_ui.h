@@ -3,12 +3,12 @@
 // the app losing the focus or going to the background open it; while it is open nothing of the
 // game advances: game time stands still (so physics, timed waits, flights, animations and
 // particles stop) and the player's teleport ignores the pointer. Its buttons resume, restart the
-// level, and switch sound and vibration, which stay switched across restarts (GameSettings), and
-// the sending of anonymous play statistics (Analytics::SetConsent: off also forgets what was not
-// yet sent).
+// level, and switch sound, vibration and the aim above the finger, which stay switched across
+// restarts (GameSettings), and the sending of anonymous play statistics (Analytics::SetConsent:
+// off also forgets what was not yet sent).
 //
-// A press that starts on the pause button never aims a teleport. Put it on an object that stays
-// active (the canvas); `Panel` is shown and hidden below it.
+// A press that starts on the pause button never aims a teleport: the UI owns it (UiSystem). Put it
+// on an object that stays active (the canvas); `Panel` is shown and hidden below it.
 
 #include "platform/ui/ui_widgets.h"
 
@@ -32,6 +32,7 @@ class PauseUi : public Behaviour {
   void ToggleSound();
   void ToggleVibration();
   void ToggleAnalytics();
+  void ToggleAimAboveFinger();
   bool isOpen() const { return _open; }
 
   Ref<GameObject> Panel;    // the panel: shown while paused
@@ -43,7 +44,9 @@ class PauseUi : public Behaviour {
   Ref<Button> VibrationButton;
   Ref<Text> VibrationLabel;  // "Vibration: on" / "Vibration: off"
   Ref<Button> AnalyticsButton;
-  Ref<Text> AnalyticsLabel;        // "Statistics: on" / "Statistics: off"
+  Ref<Text> AnalyticsLabel;  // "Statistics: on" / "Statistics: off"
+  Ref<Button> AimButton;
+  Ref<Text> AimLabel;              // "Aim above finger: on" / "Aim above finger: off"
   Ref<GameObject> VibrationRow;    // hidden on devices that cannot vibrate
   Ref<UiRect> Box;                 // the panel's frame: loses VibrationRowHeight with the row
   float VibrationRowHeight = 180;  // reference pixels
@@ -51,13 +54,10 @@ class PauseUi : public Behaviour {
  private:
   TeleportAbility* PlayerTeleport() const;
   void ShowSettings();
-  void GuardPausePress();
 
   float _boxHeight = -1;  // the frame's authored height, read when it starts
   bool _open = false;
   bool _teleportWasPaused = false;  // the teleport's pause before the panel opened
-  bool _guarding = false;           // a press on the pause button holds the teleport
-  int _guardReleaseFrames = 0;      // frames since that press ended
 };
 
 }  // namespace game
