@@ -84,6 +84,14 @@ int LevelManager::GetMoneyCollected() const { return SaturatingSub(SavePrefs::Mo
 // ------------------------------------------------------------------------------------ loading
 
 void LevelManager::ReloadStoredLevel() {
+  if (LevelSource* source = Source.get()) {
+    if (const Level* level = source->LevelToPlay()) {
+      PlayLevel(*level);
+      if (TeleportAbility* teleport = TeleportOf(Player)) teleport->Pause = false;
+      return;
+    }
+    // A source with no level to give has let go (Source is none): the main levels go on.
+  }
   if (Levels.empty()) {
     Log::Error("LevelManager " + gameObject().Path() + ": no levels to load (Levels is empty)", this);
     return;
@@ -122,6 +130,12 @@ void LevelManager::SetLevel(int id) {
     if (SavePrefs::LevelsProgress() == id) SavePrefs::SetLevelsProgress(loaded);
     id = loaded;
   }
+  Load(*Levels[id], id);
+}
+
+void LevelManager::PlayLevel(const Level& level) { Load(level, -1); }
+
+void LevelManager::Load(const Level& levelTemplate, int id) {
   StartLevel = false;
   TeleportAbility* teleport = TeleportOf(Player);
   if (teleport) teleport->DestroyTpHandler();
@@ -130,10 +144,10 @@ void LevelManager::SetLevel(int id) {
   // A level left before its end (a restart from the pause panel) counts as lost, so that every
   // start report is closed by one finish before the next start.
   ReportLevelFinished(false);
-  Analytics::GameStarted(std::to_string(SavePrefs::LevelsText()));
+  Analytics::GameStarted(LevelText());
   _finishOwed = true;
   _playedLevel = id;
-  _levelHandler = &world()->Instantiate(*Levels[id]);
+  _levelHandler = &world()->Instantiate(levelTemplate);
   if (id == 0 && mainUi) SetActive(mainUi->TutorUi, true);
   for (const Ref<Character>& ragdoll : enemyRagdolls)
     if (ragdoll) ragdoll->gameObject().SetActive(false);
@@ -145,7 +159,12 @@ void LevelManager::SetLevel(int id) {
   Level& level = *_levelHandler;
   if (!level.EnemyParent) Log::Error("Level " + level.gameObject().name() + ": no EnemyParent set", &level);
   enemyRest = level.EnemyParent ? level.EnemyParent->childCount() : 0;
-  if (txtLevelize) txtLevelize->text = "Level " + std::to_string(SaturatingAdd(SavePrefs::LevelsText(), 1));
+  if (txtLevelize)
+    txtLevelize->text = Source ? Source->Title() : "Level " + std::to_string(SaturatingAdd(SavePrefs::LevelsText(), 1));
+}
+
+std::string LevelManager::LevelText() const {
+  return Source ? Source->AnalyticsLevel() : std::to_string(SavePrefs::LevelsText());
 }
 
 void LevelManager::HideResultScreens() {
@@ -244,7 +263,7 @@ void LevelManager::WriteWinStats() {
 void LevelManager::ReportLevelFinished(bool success) {
   if (!_finishOwed) return;
   _finishOwed = false;
-  Analytics::GameFinished(success, static_cast<float>(GetMoneyCollected()), std::to_string(SavePrefs::LevelsText()));
+  Analytics::GameFinished(success, static_cast<float>(GetMoneyCollected()), LevelText());
 }
 
 void LevelManager::LoseLvl() {
