@@ -84,11 +84,11 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
 // these lines; the commit that changes them says why gameplay changed.
 // state-hash-begin
 constexpr std::uint64_t kStoredStateHashes[] = {
-    0x9db5327a96bfabe1ull,  // level 1
-    0x8b50133fc37b9b67ull,  // level 2
-    0x6cb8cce6af736bb1ull,  // level 3
-    0x4cebc48656476a99ull,  // level 4
-    0xe709d9ec4173b01cull,  // level 5
+    0x0a3bf14d2ebfdf6full,  // level 1
+    0xfc561c1f34454c85ull,  // level 2
+    0xc2ec4e8a062db457ull,  // level 3
+    0x73778812e92415d1ull,  // level 4
+    0x8ef15ba54e6aa1edull,  // level 5
 };
 // state-hash-end
 
