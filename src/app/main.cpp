@@ -205,10 +205,17 @@ ReplayFile ReplayHeader(const Options& o, const char* argv0) {
   return header;
 }
 
+// The bot's hand that the options name, its aim error seeded by --seed.
+BotProfile ProfileOf(const Options& o) {
+  BotProfile profile = BotProfile::Named(o.botProfile).value_or(BotProfile::Expert());
+  profile.seed = o.seed;
+  return profile;
+}
+
 // A normal run, a bot's run, or a recorded one (`--record`): the player's own store.
 int RunGame(const Options& o, const char* argv0) {
   std::optional<AutoplayBot> bot;
-  if (o.autoplay) bot.emplace(AutoplayBot::Mode::KeepPlaying);
+  if (o.autoplay) bot.emplace(AutoplayBot::Mode::KeepPlaying, ProfileOf(o));
   FrameDriver* inner = bot ? &*bot : nullptr;
   if (o.recordFile.empty()) return Run(o, inner);
   ReplayFile header = ReplayHeader(o, argv0);
@@ -305,6 +312,7 @@ int RunLevelTable(const Options& o, const char* argv0) {
   config.firstLevel = o.firstLevel;
   config.lastLevel = o.lastLevel;
   config.timeLimitSeconds = o.levelTimeLimit;
+  config.profile = ProfileOf(o);
   return RunLevels(config, stdout);
 }
 

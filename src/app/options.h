@@ -35,6 +35,7 @@ struct Options {
   int firstLevel = 0, lastLevel = -1;  // --levels: 1-based range; lastLevel -1: every shipped level
   bool levelRun = false;               // --levels given: play each level from a fresh start, print a table
   float levelTimeLimit = 120.0f;       // game seconds a level may take in a --levels run
+  std::string botProfile = "expert";   // --bot-profile: whose hand the bot plays with
   std::string recordFile;              // --record: write the run's input and time steps
   std::string replayFile;              // --replay: play such a file back
   // --analytics-url: where the run posts its analytics events; "" posts nowhere. Unset: a

@@ -52,7 +52,7 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
   World world;
   MakeHeadless(world);
   if (!LoadFirstScene(world, config.scene)) return r;
-  AutoplayBot bot(AutoplayBot::Mode::OneLevel);
+  AutoplayBot bot(AutoplayBot::Mode::OneLevel, config.profile);
   const int startMoney = SavePrefs::Money();
   for (long frame = 1;; ++frame) {
     float delta = kFrameSeconds;
@@ -70,6 +70,7 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
     }
   }
   r.teleports = bot.teleports();
+  r.refused = bot.refusedReleases();
   r.coins = SavePrefs::Money() - startMoney;
   if (LevelManager* lm = LevelManager::Instance.get(); lm && lm->Player)
     if (AbilityHealth* h = lm->Player->GetAbility<AbilityHealth>()) r.health = h->HP();
@@ -95,15 +96,15 @@ int RunLevels(const LevelRunConfig& config, std::FILE* out) {
     std::fprintf(out, "levels: no level could be played (the scene lists none, or the range is past the last)\n");
     return 1;
   }
-  std::fprintf(out, "%-6s %-6s %-5s %8s %9s %6s %7s %s\n", "level", "result", "why", "seconds", "teleports", "coins",
-               "health", "state_hash");
+  std::fprintf(out, "%-6s %-6s %-5s %8s %9s %6s %7s %7s %s\n", "level", "result", "why", "seconds", "teleports",
+               "coins", "health", "refused", "state_hash");
   int won = 0;
   for (const LevelResult& r : results) {
     won += r.won;
     // A level not won in time counts as lost: the table says which way it was lost.
     const char* why = r.won ? "exit" : r.timedOut ? "time" : "died";
-    std::fprintf(out, "%-6d %-6s %-5s %8.1f %9d %6d %7.1f %s\n", r.level, r.won ? "won" : "lost", why, r.seconds,
-                 r.teleports, r.coins, r.health, fmt::format("{:016x}", r.stateHash).c_str());
+    std::fprintf(out, "%-6d %-6s %-5s %8.1f %9d %6d %7.1f %7d %s\n", r.level, r.won ? "won" : "lost", why, r.seconds,
+                 r.teleports, r.coins, r.health, r.refused, fmt::format("{:016x}", r.stateHash).c_str());
   }
   std::fprintf(out, "levels: %d won, %d lost of %zu\n", won, static_cast<int>(results.size()) - won, results.size());
   return won == static_cast<int>(results.size()) ? 0 : 1;
