@@ -16,6 +16,7 @@
 // lifts the finger only over a ready marker.
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,11 @@ class AutoplayBot : public FrameDriver {
   // Releases that left the character where it stood.
   int refusedReleases() const { return _refused; }
   const BotProfile& profile() const { return _profile; }
+  // Why the bot gave the current level up (a goal it found no way to for a while), or empty while
+  // it plays. A level given up is a loss.
+  const std::string& gaveUp() const { return _gaveUp; }
+  // Landing points of the last plan's grid: never more than a fixed budget, whatever the floor.
+  std::size_t lastPlanCells() const { return _lastPlanCells; }
 
   // The level as the bot reads it from the screen (defined in the .cpp).
   struct View;
@@ -96,6 +102,10 @@ class AutoplayBot : public FrameDriver {
   Vec3 _releasedFrom{0, 0, 0};
   bool _landingDue = false;
   int _slides = 0;  // corrections of the press being held
+  std::string _noWay;       // the last plan's goal and why no hop leads to it; empty when one did
+  double _noWaySince = -1;  // game time of the first plan in a row with no way; -1: none
+  std::string _gaveUp;
+  std::size_t _lastPlanCells = 0;
 };
 
 }  // namespace game
