@@ -102,6 +102,7 @@ class AutoplayBot : public FrameDriver {
   Vec3 _releasedFrom{0, 0, 0};
   bool _landingDue = false;
   int _slides = 0;  // corrections of the press being held
+
   std::string _noWay;       // the last plan's goal and why no hop leads to it; empty when one did
   double _noWaySince = -1;  // game time of the first plan in a row with no way; -1: none
   std::string _gaveUp;
