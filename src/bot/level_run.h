@@ -17,7 +17,7 @@ struct LevelRunConfig {
   int firstLevel = 1;               // 1-based
   int lastLevel = -1;               // -1: the last shipped level
   float timeLimitSeconds = 120.0f;  // game seconds before a level counts as lost
-  BotProfile profile;               // whose hand plays (the expert's by default)
+  BotProfile profile{};             // whose hand plays (the expert's by default)
 };
 
 struct LevelResult {
