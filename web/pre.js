@@ -28,10 +28,13 @@
     if (!navigator.locks) return start();  // an old browser: as before
     navigator.locks.request('teleport-blade' + dataDir, { ifAvailable: true }, function (lock) {
       if (!lock) {
-        console.error('game: ' + inUse);
         Module.dataFolderInUse = true;
-        Module.setStatus(inUse);
-        Module.setStatus = function () {};  // the loader's progress must not hide it
+        // The page's failure screen (it logs the line too), without its Retry: this tab tries again
+        // by itself.
+        if (typeof fail == 'function')
+          fail(inUse, 'Close the other tab to play here; this one starts by itself then.', false);
+        else
+          console.error('game: ' + inUse);
         navigator.locks.request('teleport-blade' + dataDir, function () { window.location.reload(); });
         return;
       }
