@@ -3,7 +3,8 @@
 
 The bot plays (`--headless --autoplay`, a fixed number of frames) on a data folder on a small
 tmpfs; a moment into the run another writer fills the tmpfs and keeps it full (it takes every byte
-that is freed) for a few seconds, then deletes its file. The same run on a normal folder, side by
+that is freed) until a few seconds after the run has said that saving stopped, then deletes its
+file. The same run on a normal folder, side by
 side, is the reference: headless runs are deterministic, so at quit the store in memory holds the
 same keys and events in both. The test passes when the run on the tmpfs exits 0 and its prefs.db
 holds exactly the reference's keys and events (their times aside), and the log says once that
@@ -26,7 +27,8 @@ import time
 
 SKIP = 77
 FILL_AFTER = 1.5  # seconds of the run before the disk fills
-FULL_FOR = 3.0    # seconds it stays full
+FULL_FOR = 3.0    # seconds it stays full at least, counted from the moment saving stopped
+STOP_WITHIN = 120.0  # seconds the run may take to meet the full disk (a loaded machine runs it slowly)
 
 
 def mount_tmpfs(folder, size):
@@ -64,14 +66,17 @@ def sample(pid):
         return None
 
 
-def fill_and_hold(folder, seconds, pid):
-    """Fills `folder` and keeps it full for `seconds`, taking every byte freed; returns the
-    bot's samples meanwhile."""
+def fill_and_hold(folder, seconds, pid, stopped):
+    """Fills `folder` and keeps it full, taking every byte freed, until `seconds` after `stopped()`
+    first answers true (the run has met the full disk: a commit that only reuses the log's space
+    succeeds, so on a slow machine that may take a while); returns the bot's samples meanwhile and
+    the seconds it was full."""
     samples = []
     fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
     chunk = b"\0" * 4096
-    end = time.monotonic() + seconds
-    next_sample = time.monotonic()
+    began = time.monotonic()
+    end = began + STOP_WITHIN
+    next_sample = began
     try:
         while time.monotonic() < end:
             try:
@@ -81,9 +86,13 @@ def fill_and_hold(folder, seconds, pid):
             if time.monotonic() >= next_sample:
                 samples.append(sample(pid))
                 next_sample += 0.25
+                if samples[-1] is None:
+                    break
+                if end - time.monotonic() > seconds and stopped():
+                    end = time.monotonic() + seconds
     finally:
         os.close(fd)
-    return samples
+    return samples, time.monotonic() - began
 
 
 def main():
@@ -103,17 +112,26 @@ def main():
     try:
         run = [args.game, "--headless", "--autoplay", "--frames", str(args.frames), "--data-dir"]
         reference = subprocess.Popen(run + [normal], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        bot = subprocess.Popen(run + [small], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        log_path = os.path.join(top, "bot.log")
+        log = open(log_path, "w")
+        bot = subprocess.Popen(run + [small], stdout=subprocess.DEVNULL, stderr=log)
+
+        def stopped():
+            with open(log_path, errors="replace") as f:
+                return "prefs: saving stopped" in f.read()
         started = time.monotonic()
         while time.monotonic() - started < FILL_AFTER and bot.poll() is None:
             time.sleep(0.05)
         before = sample(bot.pid)
-        full = fill_and_hold(small, FULL_FOR, bot.pid)
+        full, full_for = fill_and_hold(small, FULL_FOR, bot.pid, stopped)
         after = sample(bot.pid)
         os.unlink(os.path.join(small, "filler"))
         if bot.poll() is not None or None in full or before is None or after is None:
             problems.append("the run ended before the disk was freed: give it more --frames")
-        err = bot.communicate(timeout=600)[1]
+        bot.wait(timeout=600)
+        log.close()
+        with open(log_path, errors="replace") as f:
+            err = f.read()
         reference.wait(timeout=600)
         if bot.returncode != 0:
             problems.append(f"the run on the disk that filled exited with status {bot.returncode}")
@@ -135,9 +153,9 @@ def main():
             problems.append(f"the analytics queue differs: {len(events)} events, the reference has {len(want_events)}")
         rss = [s[0] for s in full if s]
         if before and after and rss:
-            cpu_full = (after[1] - before[1]) / FULL_FOR
+            cpu_full = (after[1] - before[1]) / full_for
             print(f"figures: {len(keys)} keys and {len(events)} events as in the reference; while full for "
-                  f"{FULL_FOR:.0f} s: resident {min(rss) // 1024}-{max(rss) // 1024} MB (before {before[0] // 1024} "
+                  f"{full_for:.1f} s: resident {min(rss) // 1024}-{max(rss) // 1024} MB (before {before[0] // 1024} "
                   f"MB), CPU {cpu_full:.0%} of a core; log: {stops[0] if stops else '-'} / "
                   f"{resumes[0] if resumes else '-'}")
     finally:
