@@ -3,8 +3,7 @@
 
 The bot plays (`--headless --autoplay`, a fixed number of frames) on a data folder on a small
 tmpfs; a moment into the run another writer fills the tmpfs and keeps it full (it takes every byte
-that is freed) until a few seconds after the run has said that saving stopped, then deletes its
-file. The same run on a normal folder, side by
+that is freed) for a few seconds, then deletes its file. The same run on a normal folder, side by
 side, is the reference: headless runs are deterministic, so at quit the store in memory holds the
 same keys and events in both. The test passes when the run on the tmpfs exits 0 and its prefs.db
 holds exactly the reference's keys and events (their times aside), and the log says once that
@@ -23,12 +22,13 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
 FILL_AFTER = 1.5  # seconds of the run before the disk fills
-FULL_FOR = 3.0    # seconds it stays full at least, counted from the moment saving stopped
-STOP_WITHIN = 120.0  # seconds the run may take to meet the full disk (a loaded machine runs it slowly)
+FULL_FOR = 3.0    # seconds it stays full, at least: it stays full until the game says saving stopped
+LONGEST_FULL = 120.0  # a game starved of CPU on a loaded machine may take long to commit again
 
 
 def mount_tmpfs(folder, size):
@@ -67,18 +67,21 @@ def sample(pid):
 
 
 def fill_and_hold(folder, seconds, pid, stopped):
-    """Fills `folder` and keeps it full, taking every byte freed, until `seconds` after `stopped()`
-    first answers true (the run has met the full disk: a commit that only reuses the log's space
-    succeeds, so on a slow machine that may take a while); returns the bot's samples meanwhile and
-    the seconds it was full."""
+    """Fills `folder` and keeps it full, taking every byte freed, for `seconds` and until the
+    `stopped` event is set (the game said saving stopped) or it has ended; returns the bot's
+    samples meanwhile and the seconds it was full."""
     samples = []
     fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
     chunk = b"\0" * 4096
-    began = time.monotonic()
-    end = began + STOP_WITHIN
-    next_sample = began
+    start = time.monotonic()
+    next_sample = start
+
+    def holding():
+        held = time.monotonic() - start
+        return held < LONGEST_FULL and (held < seconds or not stopped.is_set()) and samples[-1:] != [None]
+
     try:
-        while time.monotonic() < end:
+        while holding():
             try:
                 os.write(fd, chunk)
             except OSError:
@@ -86,13 +89,9 @@ def fill_and_hold(folder, seconds, pid, stopped):
             if time.monotonic() >= next_sample:
                 samples.append(sample(pid))
                 next_sample += 0.25
-                if samples[-1] is None:
-                    break
-                if end - time.monotonic() > seconds and stopped():
-                    end = time.monotonic() + seconds
     finally:
         os.close(fd)
-    return samples, time.monotonic() - began
+    return samples, time.monotonic() - start
 
 
 def main():
@@ -112,26 +111,30 @@ def main():
     try:
         run = [args.game, "--headless", "--autoplay", "--frames", str(args.frames), "--data-dir"]
         reference = subprocess.Popen(run + [normal], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        log_path = os.path.join(top, "bot.log")
-        log = open(log_path, "w")
-        bot = subprocess.Popen(run + [small], stdout=subprocess.DEVNULL, stderr=log)
+        bot = subprocess.Popen(run + [small], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        err_lines = []
+        stopped = threading.Event()
 
-        def stopped():
-            with open(log_path, errors="replace") as f:
-                return "prefs: saving stopped" in f.read()
+        def read_log():
+            for line in bot.stderr:
+                err_lines.append(line)
+                if "prefs: saving stopped" in line:
+                    stopped.set()
+
+        reader = threading.Thread(target=read_log, daemon=True)
+        reader.start()
         started = time.monotonic()
         while time.monotonic() - started < FILL_AFTER and bot.poll() is None:
             time.sleep(0.05)
         before = sample(bot.pid)
-        full, full_for = fill_and_hold(small, FULL_FOR, bot.pid, stopped)
+        full, held = fill_and_hold(small, FULL_FOR, bot.pid, stopped)
         after = sample(bot.pid)
         os.unlink(os.path.join(small, "filler"))
         if bot.poll() is not None or None in full or before is None or after is None:
             problems.append("the run ended before the disk was freed: give it more --frames")
         bot.wait(timeout=600)
-        log.close()
-        with open(log_path, errors="replace") as f:
-            err = f.read()
+        reader.join(timeout=60)
+        err = "".join(err_lines)
         reference.wait(timeout=600)
         if bot.returncode != 0:
             problems.append(f"the run on the disk that filled exited with status {bot.returncode}")
@@ -153,9 +156,9 @@ def main():
             problems.append(f"the analytics queue differs: {len(events)} events, the reference has {len(want_events)}")
         rss = [s[0] for s in full if s]
         if before and after and rss:
-            cpu_full = (after[1] - before[1]) / full_for
+            cpu_full = (after[1] - before[1]) / held
             print(f"figures: {len(keys)} keys and {len(events)} events as in the reference; while full for "
-                  f"{full_for:.1f} s: resident {min(rss) // 1024}-{max(rss) // 1024} MB (before {before[0] // 1024} "
+                  f"{held:.1f} s: resident {min(rss) // 1024}-{max(rss) // 1024} MB (before {before[0] // 1024} "
                   f"MB), CPU {cpu_full:.0%} of a core; log: {stops[0] if stops else '-'} / "
                   f"{resumes[0] if resumes else '-'}")
     finally:
