@@ -48,7 +48,8 @@ constexpr const char* kDataFolderInUse = "The game is already running with this 
 constexpr const char* kExitStatusText =
     "\nExit status:\n"
     "  0  the run ended normally\n"
-    "  1  the game could not start or run, or some progress could not be stored\n"
+    "  1  the game could not start or run, some progress could not be stored, --check-content found an\n"
+    "     error, or a --levels run lost a level\n"
     "  2  a bad option, or an input or replay file that cannot be read\n"
     "  3  a replay recorded by another build or on other content\n"
     "  4  another game is already running with this data folder (nothing in it was touched)\n";
