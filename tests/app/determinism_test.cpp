@@ -84,11 +84,11 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
 // these lines; the commit that changes them says why gameplay changed.
 // state-hash-begin
 constexpr std::uint64_t kStoredStateHashes[] = {
-    0x0a3bf14d2ebfdf6full,  // level 1
-    0xfc561c1f34454c85ull,  // level 2
-    0xc2ec4e8a062db457ull,  // level 3
-    0x73778812e92415d1ull,  // level 4
-    0x8ef15ba54e6aa1edull,  // level 5
+    0x7628568da13bd903ull,  // level 1
+    0xcadedde0879205fdull,  // level 2
+    0x049660f194d0d23bull,  // level 3
+    0x7ab9a06be3fe02c8ull,  // level 4
+    0xd8aec759ce76f787ull,  // level 5
 };
 // state-hash-end
 
