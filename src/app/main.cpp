@@ -145,6 +145,11 @@ int RunWindow(const Options& o, FrameDriver* driver) {
   config.renderScale = o.renderScale;
   config.autoRenderScale = o.renderScaleMode == Options::RenderScale::Auto ||
                            (o.renderScaleMode == Options::RenderScale::Default && !config.offscreen);
+  config.autoShadows =
+      o.shadows == Options::Shadows::Auto || (o.shadows == Options::Shadows::Default && !config.offscreen);
+  config.shadows = o.shadows == Options::Shadows::Blob  ? ShadowQuality::Blob
+                   : o.shadows == Options::Shadows::Off ? ShadowQuality::Off
+                                                        : ShadowQuality::Map;
   config.safeTop = o.safeTop;
   config.safeBottom = o.safeBottom;
   World world;

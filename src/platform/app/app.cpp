@@ -94,7 +94,18 @@ bool Loop::Open() {
   renderer.AttachBackend(std::move(backend));
   renderer.settings.flat = _config.flat;
   renderer.settings.renderScale = _config.renderScale;
-  if (_config.autoRenderScale) _scaler.emplace(_config.renderScale);
+  renderer.settings.shadowQuality = _config.shadows;
+#ifdef __EMSCRIPTEN__
+  // A phone's browser: the shadow map's lookup in every lit pixel is the part it can least afford.
+  if (_config.autoShadows) renderer.settings.shadowQuality = ShadowQuality::Blob;
+#endif
+  const bool dropShadows = _config.autoShadows && renderer.settings.shadowQuality == ShadowQuality::Map;
+  if (_config.autoRenderScale || dropShadows) {
+    RenderScaleController::Settings scaling;
+    scaling.mayDropShadows = dropShadows;
+    if (!_config.autoRenderScale) scaling.minScale = scaling.maxScale = _config.renderScale;
+    _scaler.emplace(_config.renderScale, scaling);
+  }
   // Textures and the UI's font are files beside the content that was loaded (--assets, an
   // installed game, the web page's packed files), not necessarily the source tree's.
   UiSystem& ui = _world.GetService<UiSystem>();
@@ -163,7 +174,10 @@ bool Loop::Frame(long frame, float delta) {
   if (_config.stats) _stats.Add(times);
   _stats.drawCalls = renderer.lastFrameDrawCalls();
   _stats.renderScale = renderer.settings.renderScale;
-  if (_scaler) renderer.settings.renderScale = _scaler->Add(times);
+  if (_scaler) {
+    renderer.settings.renderScale = _scaler->Add(times);
+    if (_scaler->blobShadows()) renderer.settings.shadowQuality = ShadowQuality::Blob;
+  }
   const bool last = (_config.frames >= 0 && frame >= _config.frames) || !goOn;
   if (last && !_config.screenshot.empty()) {
     RgbImage image;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/render/renderer.h"
+
 namespace game {
 
 class FrameDriver;
@@ -23,6 +25,10 @@ struct AppConfig {
   // follows the frame times (RenderScaleController).
   float renderScale = 1;
   bool autoRenderScale = false;
+  // Shadows, and whether slow frames may trade the shadow map for blob shadows (in the web build
+  // blobs from the start) — the render-scale controller decides, before it lowers the scale.
+  ShadowQuality shadows = ShadowQuality::Map;
+  bool autoShadows = false;
   float safeTop = 0, safeBottom = 0;  // safe-area insets, reference pixels
   FrameDriver* driver = nullptr;      // takes part in every frame (bot, recorder, replay); not owned
 };

@@ -28,6 +28,7 @@ struct DrawCommand {
   std::uint32_t boneFirst = 0, boneCount = 0;        // range of ScenePass::bones for a skinned mesh
   std::uint32_t dynamicFirst = 0, dynamicCount = 0;  // index range of a dynamic draw
   std::uint32_t texture = 0;                         // the material's texture; 0: plain white
+  Rgba tint{1, 1, 1, 1};                             // multiplies the material's colour
   float viewDepth = 0;                               // depth of its centre along the view axis
   bool castShadows = true;                           // drawn into the shadow map
   bool visible = true;  // drawn in the camera's view; false: a caster outside it, for the map only

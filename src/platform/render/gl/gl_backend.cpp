@@ -565,7 +565,7 @@ void GlBackend::AddInstance(const ScenePass& pass, const DrawCommand& c) {
   _texels.emplace_back(normal[1], 0.0f);
   _texels.emplace_back(normal[2], 0.0f);
   const Rgba& color = c.material->color;
-  _texels.emplace_back(color.r, color.g, color.b, color.a);
+  _texels.emplace_back(color.r * c.tint.r, color.g * c.tint.g, color.b * c.tint.b, color.a * c.tint.a);
   ++_instanceCount;
 }
 
@@ -805,7 +805,7 @@ void GlBackend::DrawDynamic(const ScenePass& pass, const DrawCommand& c) {
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   }
   const Rgba& color = c.material->color;
-  glUniform4f(p.color, color.r, color.g, color.b, color.a);
+  glUniform4f(p.color, color.r * c.tint.r, color.g * c.tint.g, color.b * c.tint.b, color.a * c.tint.a);
   glActiveTexture(GL_TEXTURE0 + kTextureUnit);
   glBindTexture(GL_TEXTURE_2D, c.texture ? c.texture : _white);
   glDisable(GL_CULL_FACE);
