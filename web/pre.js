@@ -14,6 +14,8 @@
   if (params.has('autoplay')) args.push('--autoplay');
   if (params.has('scene')) args.push('--scene', params.get('scene'));
   if (params.has('seed')) args.push('--seed', params.get('seed'));
+  // ?analytics=URL posts the analytics events to that collector (else the project's address).
+  if (params.has('analytics')) args.push('--analytics-url', params.get('analytics'));
   var safe = Module.safeArea ? Module.safeArea() : null;
   if (safe) args.push('--safe-area', safe.top.toFixed(0) + ',' + safe.bottom.toFixed(0));
   Module.arguments = args;

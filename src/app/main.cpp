@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_analytics.h"
 #include "app/game_types.h"
 #include "app/options.h"
 #include "bot/autoplay_bot.h"
@@ -57,6 +58,7 @@ int RunHeadless(const Options& options, FrameDriver* driver) {
   world.GetService<Renderer>().settings.headless = true;
   PassiveSystem::Install(world);
   CommitPrefsEachFrame(world);
+  AttachGameAnalytics(world, options);
   StartAudio(world, options);
   if (!LoadFirstScene(world, options.scene)) return 1;
   std::optional<ScriptedInput> script;
@@ -81,6 +83,7 @@ int RunHeadless(const Options& options, FrameDriver* driver) {
               world.time.time, world.rootCount());
   if (driver) driver->EndRun(world);
   world.Quit();
+  DetachGameAnalytics();
   return FinishAudio(world, options) ? 0 : 1;
 }
 
@@ -127,6 +130,7 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   }
   SetDataFolder(ResolveDataFolder(options.dataDir));
   OpenGamePrefs(options.dataDir);
+  StartGameAnalytics(options);
   return true;
 }
 
@@ -152,11 +156,14 @@ int RunWindow(const Options& o, FrameDriver* driver) {
                                                         : ShadowQuality::Map;
   config.safeTop = o.safeTop;
   config.safeBottom = o.safeBottom;
+  config.onBackground = [] { SendGameAnalyticsNow(); };
   World world;
   PassiveSystem::Install(world);
   CommitPrefsEachFrame(world);
+  AttachGameAnalytics(world, o);
   StartAudio(world, o);
   const int exitCode = RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
+  DetachGameAnalytics();
   if (!FinishAudio(world, o) && exitCode == 0) return 1;
   return exitCode;
 }
@@ -308,6 +315,7 @@ int main(int argc, char** argv) {
   if (!options->replayFile.empty()) return RunReplay(*options, argv[0]);
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   exitCode = RunGame(*options, argv[0]);
+  FinishGameAnalytics();
   // Everything written is on disk before the process ends.
   if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;
   return exitCode;

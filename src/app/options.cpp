@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/analytics/analytics_transport.h"
+
 namespace game {
 namespace {
 
@@ -203,6 +205,13 @@ const std::vector<OptionSpec>& Specs() {
        [](Options& o, const std::string& v) {
          o.replayFile = v;
          return !v.empty();
+       }},
+      {"--analytics-url", "URL",
+       "post the analytics events to this collector (http:// or https://; \"\" for none); "
+       "default: $TELEPORT_BLADE_ANALYTICS_URL or the project's, in a window only",
+       [](Options& o, const std::string& v) {
+         o.analyticsUrl = v;
+         return v.empty() || IsDeliveryUrl(v);
        }},
       {"--help", nullptr, "show this help",
        [](Options& o, const std::string&) {

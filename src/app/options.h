@@ -42,6 +42,10 @@ struct Options {
   float levelTimeLimit = 120.0f;       // game seconds a level may take in a --levels run
   std::string recordFile;              // --record: write the run's input and time steps
   std::string replayFile;              // --replay: play such a file back
+  // --analytics-url: where the run posts its analytics events; "" posts nowhere. Unset: a
+  // window's run takes $TELEPORT_BLADE_ANALYTICS_URL, else the project settings' address;
+  // headless and off-screen runs post nowhere.
+  std::optional<std::string> analyticsUrl;
   bool help = false;
 };
 

@@ -6,6 +6,7 @@
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
 #include "level/victory_ui.h"
+#include "platform/analytics/analytics.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_system.h"
 #include "teleport/line_way.h"
@@ -24,6 +25,8 @@ void PauseUi::Fields(FieldVisitor& v) {
   v("VibrationButton", VibrationButton);
   v("VibrationLabel", VibrationLabel);
   v("VibrationRow", VibrationRow);
+  v("AnalyticsButton", AnalyticsButton);
+  v("AnalyticsLabel", AnalyticsLabel);
   v("Box", Box);
   v("VibrationRowHeight", VibrationRowHeight);
 }
@@ -44,6 +47,7 @@ void PauseUi::Start() {
   hook(RestartButton, &PauseUi::Restart);
   hook(SoundButton, &PauseUi::ToggleSound);
   hook(VibrationButton, &PauseUi::ToggleVibration);
+  hook(AnalyticsButton, &PauseUi::ToggleAnalytics);
   ShowSettings();
 }
 
@@ -109,9 +113,15 @@ void PauseUi::ToggleVibration() {
   ShowSettings();
 }
 
+void PauseUi::ToggleAnalytics() {
+  Analytics::SetConsent(!Analytics::Consent());
+  ShowSettings();
+}
+
 void PauseUi::ShowSettings() {
   if (SoundLabel) SoundLabel->text = GameSettings::SoundOn() ? "Sound: on" : "Sound: off";
   if (VibrationLabel) VibrationLabel->text = GameSettings::VibrationOn() ? "Vibration: on" : "Vibration: off";
+  if (AnalyticsLabel) AnalyticsLabel->text = Analytics::Consent() ? "Statistics: on" : "Statistics: off";
   const bool vibrates = GameSettings::DeviceVibrates();
   if (VibrationRow) VibrationRow->SetActive(vibrates);
   // Without the row the frame ends below the sound switch (the rows hang from its top).

@@ -3,7 +3,9 @@
 // the app losing the focus or going to the background open it; while it is open nothing of the
 // game advances: game time stands still (so physics, timed waits, flights, animations and
 // particles stop) and the player's teleport ignores the pointer. Its buttons resume, restart the
-// level, and switch sound and vibration, which stay switched across restarts (GameSettings).
+// level, and switch sound and vibration, which stay switched across restarts (GameSettings), and
+// the sending of anonymous play statistics (Analytics::SetConsent: off also forgets what was not
+// yet sent).
 //
 // A press that starts on the pause button never aims a teleport. Put it on an object that stays
 // active (the canvas); `Panel` is shown and hidden below it.
@@ -29,6 +31,7 @@ class PauseUi : public Behaviour {
   void Restart();
   void ToggleSound();
   void ToggleVibration();
+  void ToggleAnalytics();
   bool isOpen() const { return _open; }
 
   Ref<GameObject> Panel;    // the panel: shown while paused
@@ -38,7 +41,9 @@ class PauseUi : public Behaviour {
   Ref<Button> SoundButton;
   Ref<Text> SoundLabel;  // "Sound: on" / "Sound: off"
   Ref<Button> VibrationButton;
-  Ref<Text> VibrationLabel;        // "Vibration: on" / "Vibration: off"
+  Ref<Text> VibrationLabel;  // "Vibration: on" / "Vibration: off"
+  Ref<Button> AnalyticsButton;
+  Ref<Text> AnalyticsLabel;        // "Statistics: on" / "Statistics: off"
   Ref<GameObject> VibrationRow;    // hidden on devices that cannot vibrate
   Ref<UiRect> Box;                 // the panel's frame: loses VibrationRowHeight with the row
   float VibrationRowHeight = 180;  // reference pixels

@@ -15,12 +15,14 @@ class StoreCell : public Behaviour {
   Ref<Image> CellImg;               // tinted with the upgrade's ColorCell
   AssetRef<game::Upgrade> Upgrade;  // the upgrade this cell sells; none on a blank cell
   Ref<Button> SelectButton;         // a click selects the cell
+  Ref<Text> StateText;              // "Equipped", "Owned" or the price; its object hidden on a blank cell
 
   void Fields(FieldVisitor& v) override {
     v("IconImg", IconImg);
     v("CellImg", CellImg);
     v("Upgrade", Upgrade);
     v("SelectButton", SelectButton);
+    v("StateText", StateText);
   }
 };
 

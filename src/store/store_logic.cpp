@@ -20,6 +20,20 @@
 
 namespace game {
 
+namespace {
+
+// The colours of a cell's label, by where the player stands with its upgrade.
+constexpr Rgba kPriceInk{1, 1, 1, 1};
+constexpr Rgba kTooDearInk{1, 0.5f, 0.45f, 1};
+constexpr Rgba kOwnedInk{0.7f, 0.95f, 0.75f, 1};
+constexpr Rgba kEquippedInk{1, 0.82f, 0.3f, 1};
+// The buy button's face while it cannot buy: it offers nothing the balance pays, or speaks of what the
+// player has.
+constexpr Rgba kTooDearFace{0.42f, 0.44f, 0.5f, 1};
+constexpr Rgba kHaveFace{0.3f, 0.36f, 0.56f, 1};
+
+}  // namespace
+
 void StoreLogic::Fields(FieldVisitor& v) {
   v("Player", Player);
   v("DollVis", DollVis);
@@ -29,6 +43,8 @@ void StoreLogic::Fields(FieldVisitor& v) {
   v("StoreCellPref", StoreCellPref);
   v("CellLayout", CellLayout);
   v("storeSections", storeSections);
+  v("BalanceText", BalanceText);
+  v("NoticeText", NoticeText);
 }
 
 void StoreLogic::Awake() {
@@ -45,9 +61,11 @@ void StoreLogic::OpenUi(ShopButton::TypeShopButton type) {
   CloneVisual();
   // Shown before the first section is selected: that needs this object's and the tabs' Awake.
   gameObject().SetActive(true);
+  ShowNotice("");
   if (storeSections.empty() || !storeSections[0]) return;
   storeSections[0]->Click();
   PageActive(*storeSections[0]);
+  Refresh();
 }
 
 void StoreLogic::CloseUi() {
@@ -90,41 +108,119 @@ void StoreLogic::BuildStore(StoreSection& store) {
           if (self && target) self->ClickOnCell(*target);
         });
     }
+    if (cell.StateText) cell.StateText->gameObject().SetActive(static_cast<bool>(cell.Upgrade));
     _cellsList.push_back(Ref<StoreCell>(&cell));
   }
+  Refresh();
 }
 
 void StoreLogic::ClickOnCell(StoreCell& cell) {
   if (!cell.Upgrade) return;
   if (DollVis) DollVis->SetVisual(*cell.Upgrade);
-  AbilityUpgrade* upgrades = Player ? Player->GetAbility<AbilityUpgrade>() : nullptr;
-  if (StoreSave::Instance && StoreSave::Instance->CheckSave(cell.Upgrade.name())) {
-    if (BuyButton) BuyButton->gameObject().SetActive(false);
-    if (upgrades) upgrades->SetUpgrade(cell.Upgrade, true);
-    return;
+  ShowNotice("");
+  _offered = cell.Upgrade;
+  // What the player has is worn at once; the button then says so instead of offering it.
+  if (Owns(cell.Upgrade)) Equip(cell.Upgrade);
+  if (BuyButton) {
+    Button* button = BuyButton->GetButton();
+    if (button) button->onClick.RemoveAllListeners();
+    BuyButton->gameObject().SetActive(true);
+    if (BuyButton->CostText) BuyButton->CostText->text = std::to_string(cell.Upgrade->Cost);
+    if (button)
+      button->onClick.AddListener([self = Ref<StoreLogic>(this), upgrade = cell.Upgrade] {
+        if (self) self->Purchase(upgrade);
+      });
   }
-  if (!BuyButton) return;
-  Button* button = BuyButton->GetButton();
-  if (button) button->onClick.RemoveAllListeners();
-  BuyButton->gameObject().SetActive(true);
-  if (BuyButton->CostText) BuyButton->CostText->text = std::to_string(cell.Upgrade->Cost);
-  if (button)
-    button->onClick.AddListener([self = Ref<StoreLogic>(this), upgrade = cell.Upgrade] {
-      if (self) self->Purchase(upgrade);
-    });
+  Refresh();
 }
 
 void StoreLogic::Purchase(const AssetRef<Upgrade>& upgrade) {
-  if (SavePrefs::Money() < upgrade->Cost) {
+  if (Owns(upgrade)) {
+    // Never charged twice: the button of something the player has only puts it on.
+    if (StandingOf(upgrade) != Standing::Equipped) Equip(upgrade);
+    Refresh();
+    return;
+  }
+  const int money = SavePrefs::Money();
+  if (money < upgrade->Cost) {
+    ShowNotice("Not enough coins: " + std::to_string(upgrade->Cost - money) + " more");
     SoundCues::Play(gameObject(), "PurchaseRejected");
     return;
   }
-  SavePrefs::SetMoney(SaturatingSub(SavePrefs::Money(), upgrade->Cost));
+  SavePrefs::SetMoney(money - upgrade->Cost);
   SoundCues::Play(gameObject(), "Purchase");
   if (StoreSave::Instance) StoreSave::Instance->AddToSave(upgrade.name());
+  Equip(upgrade);
+  Refresh();
+}
+
+bool StoreLogic::Owns(const AssetRef<Upgrade>& upgrade) const {
+  if (!upgrade) return false;
+  // The starting equipment costs nothing and is never recorded as bought: it is the player's anyway.
+  return upgrade->Cost <= 0 || (StoreSave::Instance && StoreSave::Instance->CheckSave(upgrade.name()));
+}
+
+void StoreLogic::Equip(const AssetRef<Upgrade>& upgrade) {
   if (AbilityUpgrade* upgrades = Player ? Player->GetAbility<AbilityUpgrade>() : nullptr)
     upgrades->SetUpgrade(upgrade, true);
-  if (BuyButton) BuyButton->gameObject().SetActive(false);
+}
+
+StoreLogic::Standing StoreLogic::StandingOf(const AssetRef<Upgrade>& upgrade) const {
+  if (!upgrade) return Standing::ForSale;
+  AbilityUpgrade* upgrades = Player ? Player->GetAbility<AbilityUpgrade>() : nullptr;
+  const AbilityUpgrade::UpgradeData* worn = upgrades ? upgrades->GetUpgrade(upgrade->Type) : nullptr;
+  if (worn && worn->Upgrade == upgrade) return Standing::Equipped;
+  if (Owns(upgrade)) return Standing::Owned;
+  return SavePrefs::Money() < upgrade->Cost ? Standing::TooDear : Standing::ForSale;
+}
+
+void StoreLogic::Refresh() {
+  if (BalanceText) BalanceText->text = std::to_string(SavePrefs::Money());
+  for (const Ref<StoreCell>& cell : _cellsList) {
+    if (!cell || !cell->Upgrade || !cell->StateText) continue;
+    Text& label = *cell->StateText;
+    const Standing standing = StandingOf(cell->Upgrade);
+    switch (standing) {
+      case Standing::Equipped:
+        label.text = "Equipped";
+        label.color = kEquippedInk;
+        break;
+      case Standing::Owned:
+        label.text = "Owned";
+        label.color = kOwnedInk;
+        break;
+      case Standing::TooDear:
+      case Standing::ForSale:
+        label.text = std::to_string(cell->Upgrade->Cost);
+        label.color = standing == Standing::TooDear ? kTooDearInk : kPriceInk;
+        break;
+    }
+  }
+  RefreshButton();
+}
+
+void StoreLogic::RefreshButton() {
+  if (!BuyButton || !_offered) return;
+  game::BuyButton& buy = *BuyButton;
+  Image* face = buy.gameObject().GetComponent<Image>();
+  if (face && !_buyFace) _buyFace = face->color;
+  const Standing standing = StandingOf(_offered);
+  const bool offer = standing == Standing::ForSale || standing == Standing::TooDear;
+  if (buy.LabelText) buy.LabelText->text = offer ? "Buy" : standing == Standing::Equipped ? "Equipped" : "Equip";
+  if (buy.CostText) {
+    buy.CostText->text = offer ? std::to_string(_offered->Cost) : "";
+    buy.CostText->color = standing == Standing::TooDear ? kTooDearInk : kPriceInk;
+  }
+  if (buy.CostIcon) buy.CostIcon->SetActive(offer);
+  if (face) face->color = standing == Standing::ForSale ? *_buyFace : offer ? kTooDearFace : kHaveFace;
+  // A press on "Equipped" has nothing left to do; a press on a price the balance lacks is answered.
+  if (Button* button = buy.GetButton()) button->interactable = standing != Standing::Equipped;
+}
+
+void StoreLogic::ShowNotice(const std::string& text) {
+  if (!NoticeText) return;
+  NoticeText->text = text;
+  NoticeText->gameObject().SetActive(!text.empty());
 }
 
 }  // namespace game

@@ -51,6 +51,8 @@ TEST(GameOptions, OptionsThatCannotBeHonouredExitWithCodeTwo) {
       {"--headless --scene scenes/demo.json" + data,
        "game: bad value \"scenes/demo.json\" for --scene (expected NAME)\n"},
       {"--headless --scene .." + data, "game: bad value \"..\" for --scene (expected NAME)\n"},
+      {"--headless --analytics-url file:///etc/passwd" + data,
+       "game: bad value \"file:///etc/passwd\" for --analytics-url (expected URL)\n"},
       {"--headless --data-dir " + (folder / "file").string(),
        "game: --data-dir " + (folder / "file").string() + " is not a folder\n"},
       {"--headless --screenshot " + (folder / "shot.png").string() + data,

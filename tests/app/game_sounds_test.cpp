@@ -116,7 +116,7 @@ TEST_F(GameSoundsTest, AFightSoundsFromTheFirstThrowToTheWinAndALoss) {
   world.Quit();
 }
 
-TEST_F(GameSoundsTest, TheStoreDemoClicksAndSoundsEachPurchase) {
+TEST_F(GameSoundsTest, TheStoreDemoClicksAndSoundsEachPurchaseAndTheRefusedOne) {
   std::string error;
   auto script = ScriptedInput::Load(std::string(GAME_SOURCE_ASSETS_DIR) + "/../tools/store_demo_input.txt", &error);
   ASSERT_TRUE(script) << error;
@@ -126,7 +126,7 @@ TEST_F(GameSoundsTest, TheStoreDemoClicksAndSoundsEachPurchase) {
     world.Step(test::TestWorld::kFrame);
   }
   EXPECT_EQ(Count(audio, "Purchase"), 2) << "a sword and a skin";
-  EXPECT_EQ(Count(audio, "PurchaseRejected"), 0);
+  EXPECT_EQ(Count(audio, "PurchaseRejected"), 1) << "the knight, which the coins left cannot pay";
   EXPECT_GE(Count(audio, "UiClick"), 8) << "every tapped button";
   world.Quit();
 }

@@ -232,9 +232,13 @@ TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {
   GameSettings::SetDeviceVibratesForTest(true);
   pause->Open();
   Step();
-  for (GameObject* screen :
-       {ui.TutorUi.get(), &ui.WinUi->gameObject(), &ui.LoseUi->gameObject(), &ui.StoreUi->gameObject()})
+  for (GameObject* screen : {ui.TutorUi.get(), &ui.WinUi->gameObject(), &ui.LoseUi->gameObject()})
     screen->SetActive(true);
+  // The store with its cells labelled, the buy button saying "Equipped" and a refusal's notice.
+  ui.StoreUi->OpenUi(ShopButton::TypeShopButton::Win);
+  ui.StoreUi->ClickOnCell(*ui.StoreUi->cells().at(0));
+  ui.StoreUi->NoticeText->text = "Not enough coins: 99999 more";
+  ui.StoreUi->NoticeText->gameObject().SetActive(true);
   const std::vector<Text*> texts = ui.gameObject().GetComponentsInChildren<Text>();
   ASSERT_GE(texts.size(), 20u) << "the HUD, the hint and the win, lose, pause and store screens";
   UiSystem& layout = world().GetService<UiSystem>();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "level/game_settings.h"
+#include "platform/analytics/analytics.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/prefs.h"
@@ -44,6 +45,9 @@ class PauseTest : public ::testing::Test {
     pause->SoundButton = &MakeButton("Sound", *panel, {540, 900});
     GameObject& label = world().CreateGameObject("SoundLabel", &pause->SoundButton->transform());
     pause->SoundLabel = &label.AddComponent<Text>();
+    pause->AnalyticsButton = &MakeButton("Statistics", *panel, {540, 700});
+    pause->AnalyticsLabel =
+        &world().CreateGameObject("Label", &pause->AnalyticsButton->transform()).AddComponent<Text>();
     ticker = &world().CreateGameObject("Ticker").AddComponent<Ticker>();
     GameObject& body = world().CreateGameObject("Ball");
     body.transform().SetPosition({0, 10, 0});
@@ -142,6 +146,23 @@ TEST_F(PauseTest, TheSoundSwitchWritesItsOwnKey) {
   Tap(*pause->SoundButton);
   EXPECT_EQ(Prefs::GetInt("SettingSound", -1), 1);
   EXPECT_EQ(store->KeyCount(), 1u) << "no other key is touched";
+}
+
+TEST_F(PauseTest, TheStatisticsSwitchForgetsWhatWasNotSent) {
+  Analytics::GameStarted("0");
+  Key(Input::kEscape);
+  tw.Step();
+  EXPECT_EQ(pause->AnalyticsLabel->text, "Statistics: on") << "on until switched off";
+  Tap(*pause->AnalyticsButton);
+  EXPECT_EQ(Prefs::GetInt("SettingAnalytics", -1), 0);
+  EXPECT_EQ(pause->AnalyticsLabel->text, "Statistics: off");
+  EXPECT_TRUE(store->events().empty()) << "the undelivered queue is cleared";
+  Analytics::GameStarted("0");
+  EXPECT_TRUE(store->events().empty()) << "nothing is queued while off";
+  Tap(*pause->AnalyticsButton);
+  EXPECT_EQ(pause->AnalyticsLabel->text, "Statistics: on");
+  Analytics::GameStarted("0");
+  EXPECT_EQ(store->events().size(), 1u);
 }
 
 TEST(GameSettings, SurviveARestart) {

@@ -3,6 +3,7 @@
 // built in code (registered in the game's asset registry under "Test..." names), and characters
 // built in code: a body with a skinned mesh, a sword holder, AbilityUpgrade and AbilityVisual.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@
 
 namespace game::test {
 
-// The test upgrades: swords "TestSword0..3", skins "TestSkin0..3", effects "TestTp0..1".
+// The test upgrades: swords "TestSword0..3", skins "TestSkin0..3", effects "TestTp0..1" (costing 10 × (i + 1)),
+// and a free effect "TestTpFree".
 class TestUpgrades {
  public:
   static constexpr int kSwords = 4, kSkins = 4, kTps = 2;
@@ -35,6 +37,7 @@ class TestUpgrades {
     for (int i = 0; i < kSwords; ++i) defs.Add<UpgradeSword>("TestSword" + std::to_string(i), i, i);
     for (int i = 0; i < kSkins; ++i) defs.Add<UpgradeHero>("TestSkin" + std::to_string(i), i, kSwords + i);
     for (int i = 0; i < kTps; ++i) defs.Add<UpgradeTp>("TestTp" + std::to_string(i), i, kSwords + kSkins + i);
+    defs.Add<UpgradeTp>("TestTpFree", -1, kSwords + kSkins + kTps);
   }
   static AssetRef<Upgrade> Get(const std::string& name) { return PlayerSave::GetConfUpgrade(name); }
   static AssetRef<Upgrade> Sword(int i) { return Get("TestSword" + std::to_string(i)); }
@@ -48,7 +51,7 @@ class TestUpgrades {
 
  private:
   static std::vector<Sprite>& Icons() {
-    static std::vector<Sprite> icons(kSwords + kSkins + kTps);
+    static std::vector<Sprite> icons(kSwords + kSkins + kTps + 1);
     return icons;
   }
   static std::vector<Mesh>& Meshes() {
@@ -62,7 +65,7 @@ class TestUpgrades {
     u->name = name;
     u->Icon = AssetRef<Sprite>(Icon(icon), "Icon" + name);
     u->Cost = 10 * (i + 1);
-    u->ColorCell = {0.1f * i, 0.5f, 1, 1};
+    u->ColorCell = {0.1f * std::max(i, 0), 0.5f, 1, 1};
     if constexpr (std::is_same_v<T, UpgradeSword>) u->SwordMesh = AssetRef<Mesh>(SwordMesh(i), "Mesh" + name);
     if constexpr (std::is_same_v<T, UpgradeHero>) u->HeroMesh = AssetRef<Mesh>(SkinMesh(i), "Mesh" + name);
     Assets::Get().Add<Upgrade>("upgrade", name, std::unique_ptr<Upgrade>(std::move(u)));

@@ -66,6 +66,9 @@ class StoreLogicTest : public ::testing::Test, public test::StoreFixture {
     cell.CellImg = &cellTemplate->AddComponent<Image>();
     cell.IconImg = &cellTemplate->CreateChild("Icon").AddComponent<Image>();
     cell.CellImg->color = kBlank;
+    GameObject& state = cellTemplate->CreateChild("State");
+    cell.StateText = &state.AddComponent<Text>();
+    state.SetActive(false);
 
     GameObject& root = tw.world.CreateGameObject("Store");
     root.SetActive(false);
@@ -92,8 +95,14 @@ class StoreLogicTest : public ::testing::Test, public test::StoreFixture {
     buy.AddComponent<Button>();
     buyButton = &buy.AddComponent<BuyButton>();
     buyButton->CostText = &buy.CreateChild("Cost").AddComponent<Text>();
+    buyButton->LabelText = &buy.CreateChild("Label").AddComponent<Text>();
+    buyButton->CostIcon = &buy.CreateChild("Coin");
     buy.SetActive(false);
     store->BuyButton = buyButton;
+    store->BalanceText = &root.CreateChild("Balance").AddComponent<Text>();
+    GameObject& notice = root.CreateChild("Notice");
+    store->NoticeText = &notice.AddComponent<Text>();
+    notice.SetActive(false);
     GameObject& exit = root.CreateChild("Exit");
     exit.AddComponent<Button>();
     exit.AddComponent<StoreExitButton>().ShopUi = store;
@@ -107,6 +116,12 @@ class StoreLogicTest : public ::testing::Test, public test::StoreFixture {
   Button& Tab(std::size_t i) { return *store->storeSections.at(i)->gameObject().GetComponent<Button>(); }
   Image& TabImage(std::size_t i) { return *store->storeSections.at(i)->gameObject().GetComponent<Image>(); }
   Button& Buy() { return *buyButton->GetButton(); }
+  // What the buy button says: its label, then its price when it shows one.
+  std::string Offer() const {
+    const std::string price = buyButton->CostIcon->activeSelf() ? " " + buyButton->CostText->text : "";
+    return buyButton->LabelText->text + price;
+  }
+  std::string Notice() const { return store->NoticeText->gameObject().activeSelf() ? store->NoticeText->text : ""; }
   bool Bought(const std::string& name) { return StoreSave::Instance->CheckSave(name); }
 
   static constexpr Rgba kBlank{0.2f, 0.2f, 0.2f, 1};
@@ -172,35 +187,88 @@ TEST_F(StoreLogicTest, APurchaseNeedsTheWholePriceAndThenRecordsAndEquips) {
     Cell(sword == TestUpgrades::Sword(3) ? 3 : 2).SelectButton->Click();
     EXPECT_TRUE(buyButton->gameObject().activeSelf());
     EXPECT_EQ(buyButton->CostText->text, std::to_string(sword->Cost));
+    EXPECT_EQ(Offer(), "Buy " + std::to_string(sword->Cost));
     EXPECT_EQ(doll.sword->sharedMesh.get(), static_cast<const UpgradeSword&>(*sword).SwordMesh.get());
     Buy().Click();
     tw.Step();
     const bool paid = c.below == 0;
     EXPECT_EQ(SavePrefs::Money(), paid ? 0 : sword->Cost - c.below);
     EXPECT_EQ(SavePrefs::Instance->MoneyText->text, std::to_string(SavePrefs::Money()));
+    EXPECT_EQ(store->BalanceText->text, std::to_string(SavePrefs::Money())) << "the store's own balance";
     EXPECT_EQ(Bought(sword.name()), paid);
     EXPECT_EQ(player.upgrades->GetUpgrade(TypesUpgrades::Sword)->Upgrade == sword, paid);
     EXPECT_EQ(player.sword->sharedMesh.get() == static_cast<const UpgradeSword&>(*sword).SwordMesh.get(), paid);
     EXPECT_EQ(
         Prefs::GetString(SaveManager::KeyOf<PlayerSave::PlayerSaveData>()).find(sword.name()) != std::string::npos,
         paid);
-    EXPECT_EQ(buyButton->gameObject().activeSelf(), !paid);
+    // Bought: the price gives way to "Equipped". Refused: the store says why and offers it still.
+    EXPECT_TRUE(buyButton->gameObject().activeSelf());
+    EXPECT_EQ(Offer(), paid ? "Equipped" : "Buy " + std::to_string(sword->Cost));
+    EXPECT_EQ(Notice(), paid ? "" : "Not enough coins: 1 more");
+    Buy().Click();
+    EXPECT_EQ(SavePrefs::Money(), paid ? 0 : sword->Cost - c.below) << "a second press never charges again";
   }
 }
 
-TEST_F(StoreLogicTest, ABoughtCellEquipsAtOnceWithoutTheBuyButton) {
+TEST_F(StoreLogicTest, ABoughtCellEquipsAtOnceAndTheButtonSaysEquipped) {
   StoreSave::Instance->AddToSave("TestSword1");
   OpenFromWin();
   Cell(2).SelectButton->Click();  // not bought: offered
   ASSERT_TRUE(buyButton->gameObject().activeSelf());
   const int money = SavePrefs::Money();
   Cell(1).SelectButton->Click();
-  EXPECT_FALSE(buyButton->gameObject().activeSelf());
+  EXPECT_TRUE(buyButton->gameObject().activeSelf());
+  EXPECT_EQ(Offer(), "Equipped");
+  EXPECT_FALSE(Buy().interactable) << "nothing left to do";
   EXPECT_EQ(player.upgrades->GetUpgrade(TypesUpgrades::Sword)->Upgrade, TestUpgrades::Sword(1));
   EXPECT_EQ(player.sword->sharedMesh.get(), TestUpgrades::SwordMesh(1));
   EXPECT_EQ(SavePrefs::Money(), money);
   tw.Step();
   EXPECT_NE(Prefs::GetString(SaveManager::KeyOf<PlayerSave::PlayerSaveData>()).find("TestSword1"), std::string::npos);
+}
+
+// Every cell says where the player stands with its upgrade, and follows each equip and purchase.
+TEST_F(StoreLogicTest, EachCellSaysEquippedOwnedOrItsPriceTintedWhenTheBalanceCannotPay) {
+  const AssetRef<Upgrade> free = TestUpgrades::Get("TestTpFree");
+  ASSERT_TRUE(free) << "a free effect, like the game's starting ones";
+  store->storeSections[2]->UpgradeList.push_back(free);
+  StoreSave::Instance->AddToSave("TestSword1");
+  SavePrefs::SetMoney(30);
+  OpenFromWin();
+  auto label = [&](std::size_t i) {
+    const Text& t = *Cell(i).StateText;
+    if (!t.gameObject().activeSelf()) return std::string("-");
+    const bool red = t.color.g < 0.6f;
+    return t.text + (red ? " (too dear)" : "");
+  };
+  struct Case {
+    std::size_t cell;
+    const char* label;
+  };
+  const Case swords[] = {{0, "Equipped"}, {1, "Owned"}, {2, "30"}, {3, "40 (too dear)"}, {4, "Equipped"}, {5, "-"}};
+  for (const Case& c : swords) EXPECT_EQ(label(c.cell), c.label) << "cell " << c.cell;
+  EXPECT_EQ(store->BalanceText->text, "30");
+
+  Cell(3).SelectButton->Click();
+  EXPECT_EQ(Offer(), "Buy 40");
+  EXPECT_LT(buyButton->CostText->color.g, 0.6f) << "a price the balance cannot pay is tinted";
+  Cell(1).SelectButton->Click();  // owned: worn at once
+  EXPECT_EQ(label(0), "10") << "the authored sword was never bought";
+  EXPECT_EQ(label(1), "Equipped");
+  Cell(2).SelectButton->Click();
+  Buy().Click();
+  EXPECT_EQ(label(1), "Owned");
+  EXPECT_EQ(label(2), "Equipped");
+  EXPECT_EQ(label(3), "40 (too dear)");
+  EXPECT_EQ(store->BalanceText->text, "0");
+
+  Tab(2).Click();
+  EXPECT_EQ(label(2), "Owned") << "free: the player's without a purchase";
+  Cell(2).SelectButton->Click();
+  EXPECT_EQ(label(2), "Equipped");
+  EXPECT_EQ(Offer(), "Equipped");
+  EXPECT_EQ(SavePrefs::Money(), 0);
+  EXPECT_FALSE(Bought("TestTpFree")) << "nothing recorded for what costs nothing";
 }
 
 TEST_F(StoreLogicTest, ClickingANotBoughtCellTwiceLeavesOnePurchaseListener) {

@@ -3,9 +3,10 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <ctime>
 #include <nlohmann/json.hpp>
+#include <random>
 
+#include "platform/analytics/analytics_batch.h"
 #include "platform/core/json_text.h"
 #include "platform/prefs/data_folder.h"
 #include "platform/prefs/prefs.h"
@@ -24,22 +25,46 @@ std::int64_t NowMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string IsoTime(std::int64_t ms) {
-  std::int64_t seconds = ms / 1000, rest = ms % 1000;
-  if (rest < 0) rest += 1000, --seconds;
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[40];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return fmt::format("{}.{:03}Z", buf, rest);
+// This run's session id and build, added to every event once StartSession has run.
+struct Session {
+  std::string id, build;
+};
+
+Session& CurrentSession() {
+  static Session session;
+  return session;
 }
 
-void Append(std::string_view name, const nlohmann::ordered_json& data) {
+void Append(std::string_view name, nlohmann::ordered_json data) {
+  if (!Analytics::Consent()) return;
+  if (const Session& s = CurrentSession(); !s.id.empty()) {
+    data["session"] = s.id;
+    data["build"] = s.build;
+  }
   Prefs::Store().AppendEvent(NowMs(), name, data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace
+
+bool Analytics::Consent() { return Prefs::GetInt(kConsentKey, 1) != 0; }
+
+void Analytics::SetConsent(bool on) {
+  PrefStore& store = Prefs::Store();
+  store.SetInt(kConsentKey, on ? 1 : 0);
+  if (on) return;
+  if (!store.events().empty()) store.RemoveEventsThrough(store.events().back().id);
+  store.DeleteKey(kInstallIdKey);
+}
+
+void Analytics::StartSession(std::string_view build) { CurrentSession() = {NewRandomId(), std::string(build)}; }
+void Analytics::EndSession() { CurrentSession() = {}; }
+
+std::string Analytics::NewRandomId() {
+  std::random_device source;
+  std::uint64_t high = (std::uint64_t{source()} << 32) | source();
+  std::uint64_t low = (std::uint64_t{source()} << 32) | source();
+  return fmt::format("{:016x}{:016x}", high, low);
+}
 
 void Analytics::GameStarted(std::string_view level) { Append("GameStarted", {{"level", level}}); }
 
@@ -64,7 +89,7 @@ std::size_t Analytics::Deliver(AnalyticsSink& sink) {
 void Analytics::SetClock(std::function<std::int64_t()> nowMs) { Clock() = std::move(nowMs); }
 
 std::string Analytics::JsonLine(const StoredEvent& event) {
-  nlohmann::ordered_json line = {{"id", event.id}, {"time", IsoTime(event.timeMs)}, {"event", event.name}};
+  nlohmann::ordered_json line = {{"id", event.id}, {"time", IsoUtcTime(event.timeMs)}, {"event", event.name}};
   // Rows are read back from a file anyone can edit: a hostile row is shown as text, never parsed deep.
   JsonTextError error;
   const auto data = ParseJsonText<nlohmann::ordered_json>(event.data, error);

@@ -1,7 +1,10 @@
 #pragma once
 // Analytics: the game's reports (a level started, a level finished) appended with a time stamp to a
-// durable queue, a table in the preference store's file. An uploader drains the queue through an
-// AnalyticsSink; `game --print-analytics` prints it as JSON lines.
+// durable queue, a table in the preference store's file. AnalyticsDelivery sends the queue to the
+// game's collector (analytics_delivery.h); `game --print-analytics` prints it as JSON lines.
+//
+// The player's consent ("SettingAnalytics" in the store, on until turned off) rules both: while it
+// is off nothing is queued and nothing is sent, and turning it off empties the queue.
 //
 // Main thread only.
 
@@ -26,6 +29,25 @@ class AnalyticsSink {
 
 class Analytics {
  public:
+  // Store key of the player's consent: 1 (or absent) lets events be queued and sent, 0 does not.
+  static constexpr std::string_view kConsentKey = "SettingAnalytics";
+  // Store key of the anonymous install id: random, made when the delivery first needs it, dropped
+  // when the player turns analytics off (a new one is made if it is turned on again).
+  static constexpr std::string_view kInstallIdKey = "AnalyticsInstallId";
+
+  // Whether the player lets the game collect and send analytics (anything but a stored 0).
+  static bool Consent();
+  // Stores the player's choice; off clears the undelivered queue and the install id at once.
+  static void SetConsent(bool on);
+  // From now on every event also carries this run's random "session" id and the `build` that
+  // recorded it (they travel with the event, which may be sent by a later run of another build).
+  // Tests and tools that never call it queue the bare events.
+  static void StartSession(std::string_view build);
+  // Events carry no session from now on (tests).
+  static void EndSession();
+  // A new random id: 32 lower-case hex digits from the system's random source.
+  static std::string NewRandomId();
+
   // A level started; `level` is the level's text.
   static void GameStarted(std::string_view level);
   // A level ended, won (`success`) or lost, with the coins gained as `score`.

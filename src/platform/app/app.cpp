@@ -134,6 +134,7 @@ bool Loop::PumpEvents() {
       case SdlInput::AppEvent::Pause:
         _paused = !_config.offscreen;
         if (auto* audio = _world.FindService<Audio>()) audio->SetSuspended(_paused);
+        if (_config.onBackground) _config.onBackground();
         break;
       case SdlInput::AppEvent::Resume:
         _paused = false;

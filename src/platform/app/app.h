@@ -31,6 +31,7 @@ struct AppConfig {
   bool autoShadows = false;
   float safeTop = 0, safeBottom = 0;  // safe-area insets, reference pixels
   FrameDriver* driver = nullptr;      // takes part in every frame (bot, recorder, replay); not owned
+  std::function<void()> onBackground;  // the app goes to the background (its frames stop); may be empty
 };
 
 // Runs `world` in a window until it closes or `frames` have run; `loadScene` fills the world once

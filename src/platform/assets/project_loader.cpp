@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/analytics/analytics_transport.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/field_reader.h"
 #include "platform/core/log.h"
@@ -27,6 +28,7 @@ struct ProjectFile {
   std::string firstScene;
   float fixedTimeStep = 0.02f;
   CanvasSize canvas;
+  std::string analyticsUrl;
   void Fields(FieldVisitor& v) {
     v("layers", layers);
     v("tags", tags);
@@ -34,6 +36,7 @@ struct ProjectFile {
     v("firstScene", firstScene);
     v("fixedTimeStep", fixedTimeStep);
     v("canvas", canvas);
+    v("analyticsUrl", analyticsUrl);
   }
 };
 
@@ -61,6 +64,8 @@ void Validate(const ProjectFile& p, const Json& j, AssetLoadContext& context) {
     context.Expected("/fixedTimeStep", "a step in seconds above 0 and at most 0.1", j["fixedTimeStep"]);
   if (!(p.canvas.width > 0 && p.canvas.height > 0)) context.Error("/canvas", "expected a width and height above 0");
   if (j.contains("firstScene") && p.firstScene.empty()) context.Error("/firstScene", "expected a scene name");
+  if (!p.analyticsUrl.empty() && !IsDeliveryUrl(p.analyticsUrl))
+    context.Expected("/analyticsUrl", "an http:// or https:// address, or \"\" for none", j["analyticsUrl"]);
 }
 
 void Apply(const ProjectFile& p, const Json& j) {
@@ -79,6 +84,7 @@ void Apply(const ProjectFile& p, const Json& j) {
   s.fixedTimeStep = p.fixedTimeStep;
   s.canvasWidth = p.canvas.width;
   s.canvasHeight = p.canvas.height;
+  s.analyticsUrl = p.analyticsUrl;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ void ProjectSettings::Reset() {
   fixedTimeStep = 0.02f;
   canvasWidth = 1080;
   canvasHeight = 1920;
+  analyticsUrl.clear();
 }
 
 std::optional<int> ProjectSettings::LayerIndex(std::string_view name) const {

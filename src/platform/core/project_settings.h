@@ -36,6 +36,9 @@ class ProjectSettings {
   std::string firstScene = "main";
   float fixedTimeStep = 0.02f;          // seconds of game time per physics step
   float canvasWidth = 1080, canvasHeight = 1920;  // reference resolution of the UI, portrait
+  // Where a window's run posts its analytics (http:// or https://); empty: nowhere. `--analytics-url`
+  // and $TELEPORT_BLADE_ANALYTICS_URL take its place.
+  std::string analyticsUrl;
 
  private:
   ProjectSettings() { Reset(); }

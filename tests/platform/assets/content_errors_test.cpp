@@ -187,6 +187,10 @@ const BrokenCase kBrokenCases[] = {
      {{"project.json", R"({"layers": ["Default", "Floor"], "ignoreCollisions": [["Floor"], ["Floor", "Sky"]]})"}},
      {"project.json#/ignoreCollisions/0: expected a pair of layer names, got an array of 1",
       "project.json#/ignoreCollisions/1/1: expected a layer name of \"layers\", got the string \"Sky\""}},
+    {"analytics_address_that_is_no_web_address",
+     {{"project.json", R"({"analyticsUrl": "file:///etc/passwd"})"}},
+     {"project.json#/analyticsUrl: expected an http:// or https:// address, or \"\" for none, got the string "
+      "\"file:///etc/passwd\""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Content, BrokenContentTest, ::testing::ValuesIn(kBrokenCases),
