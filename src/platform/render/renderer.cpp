@@ -231,8 +231,21 @@ void Renderer::ShowSceneTarget() {
 
 void Renderer::Register(Camera& c) { AddTo(_cameras, &c); }
 void Renderer::Unregister(Camera& c) { RemoveFrom(_cameras, &c); }
-void Renderer::Register(MeshRenderer& r) { AddTo(_meshRenderers, &r); }
-void Renderer::Unregister(MeshRenderer& r) { RemoveFrom(_meshRenderers, &r); }
+// A level may hold tens of thousands of renderers: each keeps its place in the list, and the last
+// one fills the hole a leaving one makes (the draw order does not follow the list).
+void Renderer::Register(MeshRenderer& r) {
+  if (r._slot >= 0) return;
+  r._slot = static_cast<int>(_meshRenderers.size());
+  _meshRenderers.push_back(&r);
+}
+void Renderer::Unregister(MeshRenderer& r) {
+  if (r._slot < 0) return;
+  const auto at = static_cast<std::size_t>(r._slot);
+  _meshRenderers[at] = _meshRenderers.back();
+  _meshRenderers[at]->_slot = r._slot;
+  _meshRenderers.pop_back();
+  r._slot = -1;
+}
 void Renderer::Register(Light& l) { AddTo(_lights, &l); }
 void Renderer::Unregister(Light& l) { RemoveFrom(_lights, &l); }
 void Renderer::Register(LineRenderer& l) { AddTo(_lines, &l); }
@@ -414,7 +427,7 @@ void Renderer::CollectMeshes(ScenePass& pass, const CameraView& view) {
   Context context(*this, pass, view);
   for (MeshRenderer* r : _meshRenderers) {
     if (!r->isActiveAndEnabled() || !context.Sees(r->gameObject().layer())) continue;
-    const MeshFilter* filter = r->gameObject().GetComponent<MeshFilter>();
+    const MeshFilter* filter = r->filter();
     const Mesh* mesh = filter ? filter->sharedMesh.get() : nullptr;
     if (!mesh || mesh->indices.empty()) continue;
     const Material* material = r->drawnMaterial();
