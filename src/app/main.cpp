@@ -10,6 +10,7 @@
 #include "app/game_analytics.h"
 #include "app/game_types.h"
 #include "app/options.h"
+#include "app/output_file.h"
 #include "bot/autoplay_bot.h"
 #include "bot/level_run.h"
 #include "bot/replay_drivers.h"
@@ -20,6 +21,7 @@
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/app/frame_driver.h"
+#include "platform/app/message_box.h"
 #include "platform/assets/content.h"
 #include "platform/audio/audio.h"
 #include "platform/core/app_paths.h"
@@ -34,6 +36,25 @@
 namespace game {
 
 namespace {
+
+// The exit status of a second game started on a data folder that a running game holds.
+constexpr int kExitDataFolderInUse = 4;
+constexpr const char* kDataFolderInUse = "The game is already running with this data folder";
+
+// What --help says after the options.
+constexpr const char* kExitStatusText =
+    "\nExit status:\n"
+    "  0  the run ended normally\n"
+    "  1  the game could not start or run, or some progress could not be stored\n"
+    "  2  a bad option, or an input or replay file that cannot be read\n"
+    "  3  a replay recorded by another build or on other content\n"
+    "  4  another game is already running with this data folder (nothing in it was touched)\n";
+
+// One line on stderr and, with a window, the same words in a message box the player closes.
+void RefuseSecondGame(const Options& options) {
+  std::fprintf(stderr, "game: %s (%s)\n", kDataFolderInUse, ResolveDataFolder(options.dataDir).string().c_str());
+  if (options.mode == Options::Mode::Window) ShowStartupMessage("Teleport Blade", kDataFolderInUse);
+}
 
 // A window plays through the sound device; headless and off-screen runs are silent, or record
 // what they mix when --audio-out names a file.
@@ -97,8 +118,10 @@ class HashPrinter : public FrameDriver {
   void EndRun(World& w) override {
     _inner.EndRun(w);
     hash = StateHash(w);
+    ended = true;
   }
   std::uint64_t hash = 0;
+  bool ended = false;  // the run reached its end (a scene that failed to load never starts one)
 
  private:
   FrameDriver& _inner;
@@ -123,14 +146,20 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
     return false;
   }
   // A broken asset is logged and left out; only the first scene failing stops the game.
-  LoadContent(assetsDir);
   if (!options.levelSheet.empty()) {
+    LoadContent(assetsDir);
     exitCode = WriteLevelSheet(options.levelSheet, Assets::Get());
     return false;
   }
+  // Before the content: a second game says so at once.
   SetDataFolder(ResolveDataFolder(options.dataDir));
-  OpenGamePrefs(options.dataDir);
-  StartGameAnalytics(options);
+  if (OpenGamePrefs(options.dataDir) == GamePrefsStatus::InUseElsewhere) {
+    RefuseSecondGame(options);
+    exitCode = kExitDataFolderInUse;
+    return false;
+  }
+  LoadContent(assetsDir);
+  StartGameAnalytics(options);  // reads the project's settings
   return true;
 }
 
@@ -210,9 +239,13 @@ int RunGame(const Options& o, const char* argv0) {
   Both both(inner, recorder);
   HashPrinter printer(both);
   const int code = Run(o, &printer);
-  if (!recorder.Save(o.recordFile)) {
-    std::fprintf(stderr, "game: cannot write the recording %s\n", o.recordFile.c_str());
-    return code == 0 ? 1 : code;
+  if (code != 0 || !printer.ended) {
+    std::fprintf(stderr, "game: the run did not start; nothing was recorded to %s\n", o.recordFile.c_str());
+    return code != 0 ? code : 1;
+  }
+  if (std::string error; !WriteWholeFile(o.recordFile, recorder.file().ToText(), error)) {
+    std::fprintf(stderr, "game: the recording was not written: %s\n", error.c_str());
+    return 1;
   }
   std::printf("recorded %zu frames to %s\nstate_hash=%s\n", recorder.file().frames.size(), o.recordFile.c_str(),
               HexHash(printer.hash).c_str());
@@ -222,18 +255,8 @@ int RunGame(const Options& o, const char* argv0) {
 // `--replay FILE`: refuses a file made by another build or on other content; plays it on an
 // in-memory store holding the recording's start state, so the player's progress is never touched.
 int RunReplay(const Options& o, const char* argv0) {
-  std::string text, error;
-  {
-    std::FILE* f = std::fopen(o.replayFile.c_str(), "rb");
-    if (!f) {
-      std::fprintf(stderr, "game: cannot read the replay %s\n", o.replayFile.c_str());
-      return 2;
-    }
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-  }
-  auto file = ReplayFile::Parse(text, error);
+  std::string error;
+  auto file = ReplayFile::Load(o.replayFile, error);
   if (!file) {
     std::fprintf(stderr, "game: %s: %s\n", o.replayFile.c_str(), error.c_str());
     return 2;
@@ -264,8 +287,14 @@ int RunReplay(const Options& o, const char* argv0) {
   ReplayPlayer player(*file);
   HashPrinter printer(player);
   const int code = Run(run, &printer);
+  // A run that never started (its scene failed) has no state to show: no hash, and a failure.
+  if (code != 0 || !printer.ended) {
+    std::fprintf(stderr, "game: %s could not be replayed (its scene did not load; see the errors above)\n",
+                 o.replayFile.c_str());
+    return code != 0 ? code : 1;
+  }
   std::printf("replayed %zu frames\nstate_hash=%s\n", file->frames.size(), HexHash(printer.hash).c_str());
-  return code;
+  return 0;
 }
 
 // `--autoplay --levels ...`: one fresh run per level, a table, exit 0 only when every level is won.
@@ -298,6 +327,7 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(UsageText().c_str(), stdout);
+    std::fputs(kExitStatusText, stdout);
     return 0;
   }
   if (!CheckOptionFiles(*options, error)) {

@@ -9,7 +9,9 @@
 #include <limits>
 #include <utility>
 
+#include "app/output_file.h"
 #include "platform/analytics/analytics_transport.h"
+#include "platform/assets/content.h"
 
 namespace game {
 namespace {
@@ -112,8 +114,7 @@ const std::vector<OptionSpec>& Specs() {
        [](Options& o, const std::string& v) {
          o.scene = v;
          // A name of scenes/, not a path: "demo", never "scenes/demo.json" or "../elsewhere".
-         return !v.empty() && v.find_first_of("/\\") == std::string::npos && v != "." && v != ".." &&
-                !v.ends_with(".json");
+         return IsSceneName(v);
        }},
       {"--audio-out", "FILE", "write a WAV of the sound mixed in a headless or off-screen run",
        [](Options& o, const std::string& v) {
@@ -291,6 +292,14 @@ bool CheckOptionFiles(const Options& o, std::string& error) {
     error = "--assets " + o.assetsDir + " is not a folder";
     return false;
   }
+  const std::pair<const char*, std::string> outputs[] = {
+      {"--record", o.recordFile},
+      {"--screenshot", o.screenshot},
+      {"--audio-out", o.audioOut},
+      {"--audio-out", o.audioOut.empty() ? "" : o.audioOut + ".cues.txt"},
+      {"--level-sheet", o.levelSheet}};
+  for (const auto& [option, path] : outputs)
+    if (!path.empty() && !CheckOutputFile(option, path, error)) return false;
   return true;
 }
 
@@ -301,6 +310,10 @@ std::string UsageText() {
     if (left.size() < 24) left.resize(24, ' ');
     out += left + " " + s.help + "\n";
   }
+  out +=
+      "\nOutput files (--record, --screenshot, --audio-out and its FILE.cues.txt, --level-sheet) are written only\n"
+      "as regular files: a FILE that exists as a folder, a device, a pipe or a symbolic link (even one to a\n"
+      "regular file) is refused before the run starts.\n";
   return out;
 }
 

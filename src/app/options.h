@@ -52,7 +52,8 @@ struct Options {
 // Parses argv; on a bad option returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 // Checks what the options name on disk: --input is a file, --data-dir (when it exists) and
-// --assets are folders. False with `error` set otherwise; the game then exits with code 2.
+// --assets are folders, and every output file (--record, --screenshot, --audio-out, --level-sheet)
+// is a regular file or a new name. False with `error` set otherwise; the game then exits with code 2.
 bool CheckOptionFiles(const Options& options, std::string& error);
 std::string UsageText();
 

@@ -1,9 +1,5 @@
 #include "bot/replay_drivers.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
@@ -18,18 +14,6 @@ bool ReplayRecorder::AfterStep(World& world, long frame, float deltaSeconds) {
   }
   _file.frames.push_back(ReplayFile::Frame{deltaSeconds, world.input.frameEvents()});
   return true;
-}
-
-bool ReplayRecorder::Save(const std::string& path) const {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << _file.ToText();
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  return !ec;
 }
 
 void ReplayPlayer::BeforeStep(World& world, long frame, float& deltaSeconds) {

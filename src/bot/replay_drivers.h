@@ -8,14 +8,13 @@
 
 namespace game {
 
-// Writes down every frame's real time step and the raw input events it applied; Save writes the file.
+// Writes down every frame's real time step and the raw input events it applied; file().ToText() is
+// what the recording's file holds.
 class ReplayRecorder : public FrameDriver {
  public:
   // `start` carries the header: build, content, seed, scene and the store's start state.
   explicit ReplayRecorder(ReplayFile start) : _file(std::move(start)) {}
   bool AfterStep(World& world, long frame, float deltaSeconds) override;
-  // Writes the recording to `path` (through a temporary name, so a kill leaves no half file).
-  bool Save(const std::string& path) const;
   const ReplayFile& file() const { return _file; }
 
  private:

@@ -5,18 +5,6 @@
 #include "save/save_text.h"
 
 namespace game {
-namespace {
-
-// The store reads a key of the other type as the default: only an integer gives the same answer
-// for two different defaults.
-bool HoldsInt(const std::string& key) { return Prefs::GetInt(key, 0) == Prefs::GetInt(key, 1); }
-
-bool SameValue(const std::string& a, const std::string& b) {
-  if (HoldsInt(a) != HoldsInt(b)) return false;
-  return HoldsInt(a) ? Prefs::GetInt(a, 0) == Prefs::GetInt(b, 0) : Prefs::GetString(a) == Prefs::GetString(b);
-}
-
-}  // namespace
 
 void SaveManager::Awake() {
   if (Instance && Instance.get() != this) {
@@ -50,8 +38,8 @@ void SaveManager::Save(std::type_index type) {
 bool SaveManager::ReadStored(const std::string& key, ISaveData& record) {
   const std::string text = Prefs::GetString(key, {});
   std::string error;
-  if (HoldsInt(key)) {
-    error = "an integer instead of a text";
+  if (Prefs::Store().KindOf(key) != PrefStore::Kind::String) {
+    error = Prefs::Store().Describe(key) + " instead of a text";
   } else if (ReadSaveText(text, record, error)) {
     Log::Error(text);
     return true;
@@ -63,12 +51,7 @@ bool SaveManager::ReadStored(const std::string& key, ISaveData& record) {
 
 void SaveManager::KeepUnreadable(const std::string& key, const std::string& reason) {
   // An earlier unreadable value keeps its backup: the next one goes to ".corrupt2", and so on.
-  std::string backup = key + ".corrupt";
-  for (int n = 2; Prefs::HasKey(backup) && !SameValue(backup, key); ++n) backup = key + ".corrupt" + std::to_string(n);
-  if (HoldsInt(key))
-    Prefs::SetInt(backup, Prefs::GetInt(key, 0));
-  else
-    Prefs::SetString(backup, Prefs::GetString(key, {}));
+  const std::string backup = Prefs::Store().KeepAside(key);
   Log::ErrorF(
       "SaveManager: the record under \"{}\" cannot be read ({}); its stored value is kept under \"{}\" and "
       "a fresh record is used",

@@ -69,6 +69,53 @@ TEST(GameOptions, OptionsThatCannotBeHonouredExitWithCodeTwo) {
   EXPECT_EQ(seed.exitCode, 0) << seed.output;
 }
 
+// Every output option writes only a regular file: a device, a folder or a symbolic link (to a
+// file or to a folder) is refused before the run, and stays as it was.
+TEST(GameOptions, OutputsAreWrittenOnlyAsRegularFiles) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  WriteFile(folder / "kept.txt", "the player's notes");
+  fs::create_directories(folder / "shots");
+  fs::create_symlink(folder / "kept.txt", folder / "to_file");
+  fs::create_symlink(folder / "shots", folder / "to_folder");
+  const std::string data = " --data-dir " + (folder / "data").string();
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--headless --frames 5 --record /dev/null",
+       "game: --record /dev/null is a device; it writes only regular files\n"},
+      {"--headless --frames 5 --record " + (folder / "shots").string(),
+       "game: --record " + (folder / "shots").string() + " is a folder; it writes only regular files\n"},
+      {"--headless --frames 5 --record " + (folder / "to_file").string(),
+       "game: --record " + (folder / "to_file").string() +
+           " is a symbolic link (name the file itself); it writes only regular files\n"},
+      {"--offscreen --frames 2 --screenshot " + (folder / "to_folder").string(),
+       "game: --screenshot " + (folder / "to_folder").string() +
+           " is a symbolic link (name the file itself); it writes only regular files\n"},
+      {"--headless --frames 5 --audio-out /dev/full", "game: --audio-out /dev/full is a device"},
+      {"--level-sheet " + (folder / "shots").string(),
+       "game: --level-sheet " + (folder / "shots").string() + " is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = RunGame(c.args + data);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.output.rfind(c.message, 0), 0u) << r.output;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder / "to_file"));
+  EXPECT_EQ(ReadFile(folder / "kept.txt"), "the player's notes");
+  EXPECT_TRUE(fs::is_empty(folder / "shots"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_FALSE(fs::exists(folder / "data")) << "nothing was opened";
+  // An existing regular file is replaced by the recording.
+  const RunResult over = RunGame("--headless --frames 5 --record " + (folder / "kept.txt").string() + data);
+  EXPECT_EQ(over.exitCode, 0) << over.output;
+  EXPECT_EQ(ReadFile(folder / "kept.txt").rfind("teleport-blade-replay", 0), 0u);
+  EXPECT_NE(RunGame("--help").output.find("symbolic link (even one to a"), std::string::npos);
+}
+
 TEST(GameOptions, AnUnknownSceneListsTheScenesThereAre) {
   TempFolder folder;
   const RunResult r = RunGame("--headless --frames 1 --scene nope --data-dir " + folder.path.string());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A recorded run (scripted touches) replays headless to the same state hash, and a replay on
-# content that changed since the recording is refused with a message and a non-zero exit.
+# A recorded run (scripted touches) replays headless to the same state hash; a replay on content
+# that changed since the recording, a recording cut short or with one bit flipped, and one whose
+# scene cannot load are refused with a message, a non-zero exit and no state hash.
 # Usage: replay_test.sh GAME SOURCE_DIR
 set -euo pipefail
 game=$1
@@ -37,3 +38,39 @@ if "$game" --headless --assets "$tmp/assets" --replay "$tmp/cut.replay" >/dev/nu
   exit 1
 fi
 echo "cut recording refused: $(cat "$tmp/cut.err")"
+
+# One flipped bit is refused by the checksum, with no state hash.
+python3 - "$tmp/run.replay" "$tmp/flipped.replay" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[len(data) // 2] ^= 4
+open(sys.argv[2], "wb").write(data)
+PY
+if "$game" --headless --assets "$tmp/assets" --replay "$tmp/flipped.replay" >"$tmp/flipped.out" 2>"$tmp/flipped.err"; then
+  echo "a damaged recording was accepted"
+  exit 1
+fi
+grep -q "checksum does not match" "$tmp/flipped.err" || { cat "$tmp/flipped.err"; exit 1; }
+! grep -q "state_hash" "$tmp/flipped.out" || { echo "a damaged recording printed a state hash"; exit 1; }
+echo "damaged recording refused: $(cat "$tmp/flipped.err")"
+
+# A recording whose scene cannot load (signed again, as a file written so would be) fails with no
+# state hash.
+rm "$tmp/assets/notes.txt"
+python3 - "$tmp/run.replay" "$tmp/noscene.replay" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+body = text[:text.rindex("checksum ")]
+body = re.sub(r"^scene .*$", "scene gone", body, count=1, flags=re.M)
+h = 1469598103934665603
+for b in body.encode():
+    h = ((h ^ b) * 1099511628211) % (1 << 64)
+open(sys.argv[2], "w").write(body + "checksum %016x\n" % h)
+PY
+if "$game" --headless --assets "$tmp/assets" --replay "$tmp/noscene.replay" >"$tmp/noscene.out" 2>"$tmp/noscene.err"; then
+  echo "a replay whose scene failed exited 0"
+  exit 1
+fi
+! grep -q "state_hash" "$tmp/noscene.out" || { echo "a replay whose scene failed printed a state hash"; exit 1; }
+grep -q "could not be replayed" "$tmp/noscene.err" || { cat "$tmp/noscene.err"; exit 1; }
+echo "replay of a missing scene failed: $(tail -n 1 "$tmp/noscene.err")"

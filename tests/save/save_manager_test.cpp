@@ -246,7 +246,7 @@ TEST_F(SaveManagerTest, AnEarlierBackupIsNotOverwritten) {
   manager->GetSave<PlayerSaveData>();
   EXPECT_EQ(store->GetString(kPlayerKey + ".corrupt", ""), "first damage");
   EXPECT_EQ(store->GetInt(kPlayerKey + ".corrupt2", 0), 12);
-  EXPECT_TRUE(tw.log.Contains("an integer instead of a text"));
+  EXPECT_TRUE(tw.log.Contains("the integer 12 instead of a text"));
 }
 
 }  // namespace

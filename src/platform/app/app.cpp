@@ -54,7 +54,13 @@ class Loop {
   bool Open();
   bool PumpEvents();
   bool Frame(long frame, float delta);
+  // Hands one frame's measured times to the statistics and the render scale.
+  void Measure(const FrameTimes& times);
   void Resize();
+#ifdef __EMSCRIPTEN__
+  // Follows the page's "turn your phone" screen (Module.pageBlocked): the game waits under it.
+  void FollowPageBlock();
+#endif
 
   World& _world;
   const AppConfig& _config;
@@ -65,10 +71,28 @@ class Loop {
   FrameStats _stats;
   std::optional<RenderScaleController> _scaler;
   bool _paused = false;
+  bool _pageBlocked = false;  // the page covers the game (a phone held sideways)
   bool _screenshotFailed = false;
   long _frame = 1;
   Clock::time_point _previous;
+  double _intervalMs = 0;  // from the previous frame's start to this one's
+#ifdef __EMSCRIPTEN__
+  std::optional<FrameTimes> _previousTimes;  // the last frame's CPU times, waiting for its interval
+#endif
 };
+
+#ifdef __EMSCRIPTEN__
+// In a browser a frame that makes the display's refresh still takes the whole refresh between
+// frames (the loop waits for it), so the render scale's budget is a little over one refresh: its
+// "too slow" line (90%) lies above 60 frames a second, and a step down aims at one refresh (80%).
+RenderScaleController::Settings ScaleSettings() {
+  RenderScaleController::Settings settings;
+  settings.budgetMs = 1.25 * 1000.0 / 60.0;
+  return settings;
+}
+#else
+RenderScaleController::Settings ScaleSettings() { return {}; }
+#endif
 
 bool Loop::Open() {
   WindowConfig wc;
@@ -101,7 +125,7 @@ bool Loop::Open() {
 #endif
   const bool dropShadows = _config.autoShadows && renderer.settings.shadowQuality == ShadowQuality::Map;
   if (_config.autoRenderScale || dropShadows) {
-    RenderScaleController::Settings scaling;
+    RenderScaleController::Settings scaling = ScaleSettings();
     scaling.mayDropShadows = dropShadows;
     if (!_config.autoRenderScale) scaling.minScale = scaling.maxScale = _config.renderScale;
     _scaler.emplace(_config.renderScale, scaling);
@@ -164,21 +188,27 @@ bool Loop::Frame(long frame, float delta) {
   _world.Step(delta);
   const bool goOn = !_config.driver || _config.driver->AfterStep(_world, frame, delta);
   const auto cpuEnd = Clock::now();
-  // Waiting for the GPU costs some overlap of CPU and GPU work, but tells how long the frame
-  // really took, which the statistics and the render scale need.
-  if (_config.stats || _scaler) renderer.backend()->Finish();
-  const auto end = Clock::now();
   FrameTimes times;
   times.submitMs = renderer.lastFrameSubmitMs();
   times.simMs = std::max(Ms(cpuEnd - start) - times.submitMs, 0.0);
-  times.gpuWaitMs = Ms(end - cpuEnd);
-  if (_config.stats) _stats.Add(times);
+#ifdef __EMSCRIPTEN__
+  // In a browser glFinish returns at once (the GPU works in another process); when the GPU falls
+  // behind, the browser spaces the frames out instead. So the time from one frame's start to the
+  // next is what that frame really cost, and the part of it beyond its CPU work counts as the GPU's.
+  if (_previousTimes && _intervalMs > 0) {
+    _previousTimes->gpuWaitMs = std::max(_intervalMs - _previousTimes->simMs - _previousTimes->submitMs, 0.0);
+    Measure(*_previousTimes);
+  }
+  _previousTimes = times;
+#else
+  // Waiting for the GPU costs some overlap of CPU and GPU work, but tells how long the frame
+  // really took, which the statistics and the render scale need.
+  if (_config.stats || _scaler) renderer.backend()->Finish();
+  times.gpuWaitMs = Ms(Clock::now() - cpuEnd);
+  Measure(times);
+#endif
   _stats.drawCalls = renderer.lastFrameDrawCalls();
   _stats.renderScale = renderer.settings.renderScale;
-  if (_scaler) {
-    renderer.settings.renderScale = _scaler->Add(times);
-    if (_scaler->blobShadows()) renderer.settings.shadowQuality = ShadowQuality::Blob;
-  }
   const bool last = (_config.frames >= 0 && frame >= _config.frames) || !goOn;
   if (last && !_config.screenshot.empty()) {
     RgbImage image;
@@ -191,6 +221,14 @@ bool Loop::Frame(long frame, float delta) {
   }
   _window.Swap();
   return goOn;
+}
+
+void Loop::Measure(const FrameTimes& times) {
+  if (_config.stats) _stats.Add(times);
+  if (!_scaler) return;
+  Renderer& renderer = _world.GetService<Renderer>();
+  renderer.settings.renderScale = _scaler->Add(times);
+  if (_scaler->blobShadows()) renderer.settings.shadowQuality = ShadowQuality::Blob;
 }
 
 std::optional<int> Loop::Start(const std::function<bool(World&)>& loadScene) {
@@ -214,13 +252,20 @@ std::optional<int> Loop::Start(const std::function<bool(World&)>& loadScene) {
 bool Loop::Tick() {
   if (_config.frames >= 0 && _frame > _config.frames) return false;
   if (!PumpEvents()) return false;
-  if (_paused) {
+#ifdef __EMSCRIPTEN__
+  FollowPageBlock();
+#endif
+  if (_paused || _pageBlocked) {
     // Nothing runs while the app is in the background; the clock restarts on return.
     _previous = Clock::now();
+#ifdef __EMSCRIPTEN__
+    _previousTimes.reset();  // that frame's interval holds the pause
+#endif
     return true;
   }
   const auto now = Clock::now();
-  const float delta = _config.offscreen ? 1.0f / 60.0f : static_cast<float>(Ms(now - _previous) / 1000.0);
+  _intervalMs = Ms(now - _previous);
+  const float delta = _config.offscreen ? 1.0f / 60.0f : static_cast<float>(_intervalMs / 1000.0);
   _previous = now;
   return Frame(_frame++, delta);
 }
@@ -255,9 +300,23 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
 }
 
 #ifdef __EMSCRIPTEN__
+void Loop::FollowPageBlock() {
+  const bool blocked = EM_ASM_INT({ return Module.pageBlocked ? 1 : 0; }) != 0;
+  if (blocked == _pageBlocked) return;
+  _pageBlocked = blocked;
+  // A finger held as the phone turns is let go, as when it lifts.
+  if (blocked) _world.input.ReleaseAll();
+  if (auto* audio = _world.FindService<Audio>()) audio->SetSuspended(_paused || _pageBlocked);
+  Log::Info(blocked ? "The page covers the game (the phone is held sideways); waiting"
+                    : "The page shows the game again; going on");
+}
+
 void Loop::RunInBrowser(const std::function<bool(World&)>& loadScene) {
   if (const auto failed = Start(loadScene)) {
     Log::ErrorF("game: cannot start (exit code {})", *failed);
+    EM_ASM({
+      if (Module.onAbort) Module.onAbort('the game could not start; the console says why');
+    });
     return;
   }
   // The page may ask for a fixed rate (Module.frameRate): a headless browser without a display
@@ -269,16 +328,21 @@ void Loop::RunInBrowser(const std::function<bool(World&)>& loadScene) {
         const double start = emscripten_get_now();
         if (loop->Tick()) {
           // The page (and its test) can tell how far the game is: the frames run, when the first
-          // one ended (ms since the page began loading), the time the frames took, and the time
-          // scale (a held finger slows time).
+          // one ended (ms since the page began loading), the time the frames took, the time scale
+          // (a held finger slows time) and the 3D scene's render scale.
           EM_ASM(
               {
-                if (!Module.framesRun && $0 > 0) Module.firstFrameMs = performance.now();
+                if (!Module.framesRun && $0 > 0) {
+                  Module.firstFrameMs = performance.now();
+                  if (Module.onFirstFrame) Module.onFirstFrame();
+                }
                 if ($0 > Module.framesRun) Module.frameMsTotal = (Module.frameMsTotal || 0) + $1;
                 Module.framesRun = $0;
                 Module.timeScale = $2;
+                Module.renderScale = $3;
               },
-              loop->_frame - 1, emscripten_get_now() - start, loop->_world.time.timeScale);
+              loop->_frame - 1, emscripten_get_now() - start, loop->_world.time.timeScale,
+              loop->_world.GetService<Renderer>().settings.renderScale);
           return;
         }
         emscripten_cancel_main_loop();

@@ -23,6 +23,10 @@ bool HasProject(const std::filesystem::path& dir) {
 // Reads and builds scenes/<name>.json; nullopt when it is missing or broken.
 std::optional<std::vector<std::unique_ptr<GameObject>>> BuildScene(std::string_view name, Assets& assets) {
   const std::string shown = "scenes/" + std::string(name) + ".json";
+  if (!IsSceneName(name)) {
+    assets.errors().Add(shown, "", "\"" + std::string(name) + "\" is not the name of a scene (no folders, no .json)");
+    return std::nullopt;
+  }
   const std::filesystem::path path = assets.directory() / shown;
   std::error_code ec;
   if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
@@ -71,6 +75,11 @@ void CheckOtherJsonFiles(const std::filesystem::path& dir, Assets& assets) {
 }
 
 }  // namespace
+
+bool IsSceneName(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string_view::npos && name != "." && name != ".." &&
+         !name.ends_with(".json") && name.find('\0') == std::string_view::npos;
+}
 
 std::filesystem::path FindAssetsDir(const std::filesystem::path& executablePath, std::string_view overrideDir) {
   if (!overrideDir.empty()) return std::filesystem::path(overrideDir);

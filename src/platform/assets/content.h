@@ -23,6 +23,10 @@ std::filesystem::path FindAssetsDir(const std::filesystem::path& executablePath,
 // is logged; broken assets are left out and the rest is usable).
 bool LoadContent(const std::filesystem::path& dir, Assets& assets = Assets::Get());
 
+// Whether `name` names a scene of scenes/ ("demo") rather than a path ("scenes/demo.json",
+// "../elsewhere"): what `--scene` and a replay's scene line may hold.
+bool IsSceneName(std::string_view name);
+
 // Loads scenes/<name>.json of the assets' folder into `world`: its objects are adopted as roots in
 // file order (their Awake and OnEnable run), then the world is told the scene loaded. False, with
 // nothing added and the errors logged, when the file is missing or has any error.

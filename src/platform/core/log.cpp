@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/core/browser_console.h"
+
 namespace game {
 namespace {
 
 struct StderrSink final : LogSink {
   void Write(const LogEntry& e) override {
+#ifdef __EMSCRIPTEN__
+    WriteBrowserConsole(e);  // the page's console shows the level
+    return;
+#endif
     const char* level = e.level == LogLevel::Info ? "info" : e.level == LogLevel::Error ? "error" : "exception";
     std::string text = e.level == LogLevel::Exception && e.text.empty() ? "Exception" : e.text;
     if (e.contextId != 0)

@@ -1,6 +1,7 @@
 #include "platform/input/scripted_input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
                : verb == "up" ? InputEventKind::PointerUp
                               : InputEventKind::PointerMove;
       if (!(ls >> e.position.x >> e.position.y)) return fail("expected two pixel coordinates after " + verb);
+      if (!(std::fabs(e.position.x) <= kMaxPixel && std::fabs(e.position.y) <= kMaxPixel))
+        return fail("expected pixel coordinates within ±1000000 after " + verb);
       script.Add(frame, e);
     } else if (verb == "keydown" || verb == "keyup" || verb == "key") {
       std::string key;

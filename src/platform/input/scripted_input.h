@@ -27,6 +27,9 @@ class ScriptedInput {
   // The last frame a script may name: 500 years of 60 frames a second, far from a long's end
   // (where a long has 32 bits, as in the web build, a year of frames).
   static constexpr long kMaxFrame = sizeof(long) >= 8 ? static_cast<long>(1'000'000'000'000LL) : 2'000'000'000L;
+  // The farthest a pointer coordinate may lie from the screen's corner, in pixels either way: far
+  // beyond any screen, and still a point a camera's ray can be cast through.
+  static constexpr float kMaxPixel = 1000000;
 
   struct Timed {
     long frame;

@@ -18,14 +18,15 @@ constexpr std::uintmax_t kMaxScannedBytes = 256u << 20;  // the store is a few h
 bool AddValue(std::map<std::string, SalvagedValue>& out, SalvagedValue v) { return out.emplace(v.key, v).second; }
 
 // Steps `sql` (one row after ?1, by increasing id) from id 0 on, skipping ids whose row cannot be
-// read. `take` gets each row; returns the number of rows read.
+// read. `take` gets each row; returns false when some rows could not be read.
 template <class Take>
-void StepRows(sqlite3* db, const char* sql, Take take) {
+bool StepRows(sqlite3* db, const char* sql, Take take) {
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
     sqlite3_finalize(s);
-    return;
+    return false;
   }
+  bool whole = true;
   std::int64_t after = std::numeric_limits<std::int64_t>::min();
   for (int skipped = 0; skipped < kMaxSkippedRows;) {
     sqlite3_bind_int64(s, 1, after);
@@ -38,6 +39,7 @@ void StepRows(sqlite3* db, const char* sql, Take take) {
       break;
     } else {
       ++skipped;
+      whole = false;
       if (after == std::numeric_limits<std::int64_t>::max()) break;
       ++after;  // past the row that could not be read
     }
@@ -45,6 +47,7 @@ void StepRows(sqlite3* db, const char* sql, Take take) {
     if (after == std::numeric_limits<std::int64_t>::max()) break;
   }
   sqlite3_finalize(s);
+  return whole;
 }
 
 std::string ColumnText(sqlite3_stmt* s, int column) {
@@ -52,12 +55,19 @@ std::string ColumnText(sqlite3_stmt* s, int column) {
   return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, column))) : std::string();
 }
 
-bool ReadThroughSqlite(const std::filesystem::path& file, std::map<std::string, SalvagedValue>& values,
-                       std::map<std::int64_t, StoredEvent>& events) {
+// What reading through SQLite came to.
+struct SqliteRead {
+  bool schemaRead = false;  // the file's schema could be read
+  bool whole = false;       // and every row of both tables
+};
+
+SqliteRead ReadThroughSqlite(const std::filesystem::path& file, std::map<std::string, SalvagedValue>& values,
+                             std::map<std::int64_t, StoredEvent>& events, std::int64_t& highestEventId) {
   sqlite3* db = nullptr;
+  SqliteRead read;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
-    return false;
+    return read;
   }
   bool schemaRead = false;
   {
@@ -66,31 +76,39 @@ bool ReadThroughSqlite(const std::filesystem::path& file, std::map<std::string, 
                  sqlite3_step(s) == SQLITE_ROW;
     sqlite3_finalize(s);
   }
+  read.schemaRead = schemaRead;
   if (schemaRead) {
-    StepRows(db, "SELECT rowid, key, value FROM prefs WHERE rowid > ?1 ORDER BY rowid LIMIT 1", [&](sqlite3_stmt* s) {
-      SalvagedValue v;
-      v.key = ColumnText(s, 1);
-      const int type = sqlite3_column_type(s, 2);
-      const sqlite3_int64 n = sqlite3_column_int64(s, 2);
-      if (type == SQLITE_INTEGER && n >= INT_MIN && n <= INT_MAX) {
-        v.isInt = true;
-        v.number = static_cast<int>(n);
-      } else if (type == SQLITE_TEXT) {
-        v.text = ColumnText(s, 2);
-      } else {
-        return;
-      }
-      AddValue(values, std::move(v));
-    });
-    StepRows(
+    read.whole = StepRows(db, "SELECT rowid, key, value FROM prefs WHERE rowid > ?1 ORDER BY rowid LIMIT 1",
+                          [&](sqlite3_stmt* s) {
+                            SalvagedValue v;
+                            v.key = ColumnText(s, 1);
+                            const int type = sqlite3_column_type(s, 2);
+                            const sqlite3_int64 n = sqlite3_column_int64(s, 2);
+                            if (type == SQLITE_INTEGER && n >= INT_MIN && n <= INT_MAX) {
+                              v.isInt = true;
+                              v.number = static_cast<int>(n);
+                            } else if (type == SQLITE_TEXT) {
+                              v.text = ColumnText(s, 2);
+                            } else {
+                              return;
+                            }
+                            AddValue(values, std::move(v));
+                          });
+    read.whole &= StepRows(
         db, "SELECT id, time_ms, name, data FROM analytics_events WHERE id > ?1 ORDER BY id LIMIT 1",
         [&](sqlite3_stmt* s) {
           StoredEvent e{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), ColumnText(s, 2), ColumnText(s, 3)};
           events.emplace(e.id, std::move(e));
         });
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = 'analytics_events'", -1, &s, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      highestEventId = std::max<std::int64_t>(highestEventId, sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
   }
   sqlite3_close(db);
-  return schemaRead;
+  return read;
 }
 
 // ---- reading the file's pages (the SQLite file format: big-endian integers, varints, records)
@@ -153,7 +171,10 @@ class Pages {
     for (std::size_t p = 0; p < count(); ++p) {
       if (free.count(static_cast<std::uint32_t>(p + 1))) continue;
       const std::size_t base = p * _pageSize, header = base + (p == 0 ? 100 : 0);
-      if (Byte(header) != 0x0D) continue;  // a table leaf
+      // A table leaf, or a page whose type is no type at all (a damaged byte): its cells are read
+      // as a leaf's, and only rows shaped like the store's are taken.
+      const std::uint8_t type = Byte(header);
+      if (type != 0x0D && (type == 0x02 || type == 0x05 || type == 0x0A || type == 0x00)) continue;
       const std::uint32_t cells = U16(header + 3);
       for (std::uint32_t c = 0; c < cells && 8 + 2 * c < _pageSize; ++c) {
         const std::size_t cell = base + U16(header + 8 + 2 * c);
@@ -238,7 +259,7 @@ class Pages {
 };
 
 void ReadPages(const std::filesystem::path& file, std::map<std::string, SalvagedValue>& values,
-               std::map<std::int64_t, StoredEvent>& events) {
+               std::map<std::int64_t, StoredEvent>& events, std::int64_t& highestEventId) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec || size > kMaxScannedBytes) return;
@@ -248,6 +269,12 @@ void ReadPages(const std::filesystem::path& file, std::map<std::string, Salvaged
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   using Kind = Pages::Value::Kind;
   Pages(std::move(bytes)).Rows([&](std::int64_t rowid, const std::vector<Pages::Value>& row) {
+    // sqlite_sequence(name, seq): the highest event id used; it only grows, so the largest copy
+    // found is the newest.
+    if (row.size() == 2 && row[0].kind == Kind::Text && row[0].text == "analytics_events" && row[1].kind == Kind::Int) {
+      highestEventId = std::max(highestEventId, row[1].number);
+      return;
+    }
     // prefs(key, value): a text key and an integer or text value.
     if (row.size() == 2 && row[0].kind == Kind::Text) {
       SalvagedValue v;
@@ -275,9 +302,16 @@ SalvagedPrefs SalvagePrefs(const std::filesystem::path& file) {
   std::map<std::string, SalvagedValue> values;
   std::map<std::int64_t, StoredEvent> events;
   SalvagedPrefs out;
-  if (!ReadThroughSqlite(file, values, events) || (values.empty() && events.empty())) {
-    ReadPages(file, values, events);
+  const SqliteRead read = ReadThroughSqlite(file, values, events, out.highestEventId);
+  if (!read.schemaRead || (values.empty() && events.empty())) {
+    ReadPages(file, values, events, out.highestEventId);
     out.fromPages = true;
+  } else if (!read.whole) {
+    // Rows SQLite could not reach (a damaged page) may still be read from the pages; what SQLite
+    // read stays, being the newest.
+    const std::size_t before = values.size() + events.size();
+    ReadPages(file, values, events, out.highestEventId);
+    out.fromPages = values.size() + events.size() > before;
   }
   for (auto& [key, v] : values) out.values.push_back(std::move(v));
   for (auto& [id, e] : events) out.events.push_back(std::move(e));

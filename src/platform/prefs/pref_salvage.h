@@ -25,6 +25,7 @@ struct SalvagedValue {
 struct SalvagedPrefs {
   std::vector<SalvagedValue> values;  // one per key
   std::vector<StoredEvent> events;    // by increasing id, one per id
+  std::int64_t highestEventId = 0;    // the highest event id the file recorded as used, when read
   bool fromPages = false;             // read by scanning pages: values may be older than the last ones
 };
 

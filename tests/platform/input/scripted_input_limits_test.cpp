@@ -1,5 +1,5 @@
-// Scripts are text anyone can write: frame numbers at the end of a long are refused, and a long
-// script in any order is put in frame order once.
+// Scripts are text anyone can write: frame numbers at the end of a long and pixels that are no
+// finite point near a screen are refused, and a long script in any order is put in frame order once.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace game {
 namespace {
 
-TEST(ScriptedInput, FramesPastTheLimitAreRefusedWithTheLine) {
+TEST(ScriptedInput, FramesAndPixelsPastTheirLimitsAreRefusedWithTheLine) {
   struct Case {
     const char* text;
     const char* error;
@@ -20,6 +20,12 @@ TEST(ScriptedInput, FramesPastTheLimitAreRefusedWithTheLine) {
       {"1000000000001 down 1 2\n", "line 1: frames count from 1 to 1000000000000"},
       {"99999999999999999999999 up 1 2\n", "line 1: expected a frame number"},
       {"0 move 1 2\n", "line 1: frames count from 1 to 1000000000000"},
+      // Pixels: finite and on a screen's scale; a float's overflow does not read at all.
+      {"1 down 1e30 5\n", "line 1: expected pixel coordinates within ±1000000 after down"},
+      {"1 move 5 -2e6\n", "line 1: expected pixel coordinates within ±1000000 after move"},
+      {"1 up 1e39 5\n", "line 1: expected two pixel coordinates after up"},
+      {"1 up nan 5\n", "line 1: expected two pixel coordinates after up"},
+      {"1 down 5 inf\n", "line 1: expected two pixel coordinates after down"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

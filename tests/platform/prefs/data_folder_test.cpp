@@ -50,13 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Order, DataFolder, ::testing::ValuesIn(kFolders),
 
 TEST(GamePrefs, OpensAtStartAndFlushesAtQuit) {
   test::TempFolder dir;
-  ASSERT_TRUE(OpenGamePrefs(dir.path.string()));
+  ASSERT_EQ(OpenGamePrefs(dir.path.string()), GamePrefsStatus::Saving);
   Prefs::SetInt("Money", 250);
   Prefs::SetString("save_X", "{}");  // never handed over by an EndFrame: the close must flush it
   EXPECT_TRUE(CloseGamePrefs());
   EXPECT_TRUE(std::filesystem::exists(dir / "prefs.db"));
 
-  ASSERT_TRUE(OpenGamePrefs(dir.path.string()));
+  ASSERT_EQ(OpenGamePrefs(dir.path.string()), GamePrefsStatus::Saving);
   EXPECT_EQ(Prefs::GetInt("Money", 100), 250);
   EXPECT_EQ(Prefs::GetString("save_X"), "{}");
   EXPECT_TRUE(CloseGamePrefs());
@@ -66,7 +66,7 @@ TEST(GamePrefs, OpensAtStartAndFlushesAtQuit) {
 TEST(GamePrefs, UsesTheEnvironmentVariableWithoutAnOption) {
   test::TempFolder dir;
   setenv(kDataDirEnv, (dir / "from-env").c_str(), 1);
-  const bool opened = OpenGamePrefs("");
+  const bool opened = OpenGamePrefs("") == GamePrefsStatus::Saving;
   Prefs::SetInt("k", 1);
   CloseGamePrefs();
   unsetenv(kDataDirEnv);

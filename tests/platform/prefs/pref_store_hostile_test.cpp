@@ -2,6 +2,7 @@
 // flipped bits, files that cannot be written. Whatever can still be read is kept.
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
@@ -269,6 +270,181 @@ TEST(PrefStoreHostile, ReadingOnlyWritesNothing) {
   store.reset();
   EXPECT_EQ(listing(), before);
   EXPECT_EQ(test::ReadFile(dir / PrefStore::kFileName), bytes);
+}
+
+// ---------------------------------------------------------------- values of the wrong kind
+
+// The stored value of one key as SQL shows it ('text', 5, 2.5, X'01', NULL), and its type.
+std::string StoredSql(const std::filesystem::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string out = "(none)";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT quote(value) || ' ' || typeof(value) FROM prefs WHERE key = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// "Money" as an edited file or an old tool may have left it. A value that is not an integer is
+// copied, as it is, to "Money.corrupt" and named in one error line before the default (100)
+// replaces it; the game's next purchase then works from 100, and the copy stays.
+TEST(PrefStoreHostile, AValueThatIsNotAnIntegerIsKeptAsideBeforeTheDefaultReplacesIt) {
+  struct Case {
+    const char* stored;  // SQL literal
+    int read;
+    const char* logged;  // how the error line names the value; null: read as it is, no line
+  };
+  const Case cases[] = {
+      {"5000", 5000, nullptr},
+      {"'5000'", 5000, nullptr},
+      {"'-12'", -12, nullptr},
+      {"2147483647", 2147483647, nullptr},
+      {"'5000 '", 100, "the text \"5000 \""},
+      {"'1e3'", 100, "the text \"1e3\""},
+      {"''", 100, "the text \"\""},
+      {"'99999999999'", 100, "the text \"99999999999\""},
+      {"5000.5", 100, "the real number 5000.5"},
+      {"5000.0", 100, "the real number 5000"},
+      {"X'0102FF'", 100, "a blob of 3 bytes"},
+      {"NULL", 100, "NULL"},
+      {"9999999999", 100, "the integer 9999999999 (past 32 bits)"},
+      {"-2147483649", 100, "the integer -2147483649 (past 32 bits)"},
+  };
+  std::string table = "stored | read | Money after | Money.corrupt after\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TempFolder dir;
+    const auto file = dir / PrefStore::kFileName;
+    PrefStore::Open(dir.path).reset();
+    Sql(file, std::string("INSERT INTO prefs(key, value) VALUES('Money', ") + c.stored + ")");
+    const std::string before = StoredSql(file, "Money");
+    LogCapture log(true);
+    {
+      auto store = PrefStore::Open(dir.path);
+      EXPECT_EQ(store->GetInt("Money", 100), c.read);
+      EXPECT_EQ(store->GetInt("Money", 100), c.read) << "the second read is the same";
+      if (c.logged) {
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << "once, however often it is read";
+        EXPECT_EQ(log.Count(LogLevel::Error, std::string("prefs: \"Money\" holds ") + c.logged +
+                                                 ", which is not an integer; it is kept under \"Money.corrupt\" and "
+                                                 "replaced by the default 100"),
+                  1)
+            << (log.entries.empty() ? "" : log.entries[0].text);
+      } else {
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+      }
+    }
+    const std::string after = StoredSql(file, "Money"), copy = StoredSql(file, "Money.corrupt");
+    if (c.logged) {
+      EXPECT_EQ(copy, before) << "kept exactly as it was stored";
+      EXPECT_EQ(after, "100 integer");
+    } else {
+      EXPECT_EQ(after, before) << "a value read as it is is not rewritten";
+      EXPECT_EQ(copy, "(none)");
+    }
+    table += fmt::format("{} | {} | {} | {}\n", before, c.read, after, copy);
+    LogCapture quiet(true);
+    EXPECT_EQ(PrefStore::Open(dir.path)->GetInt("Money", 100), c.read);
+    EXPECT_EQ(quiet.Count(LogLevel::Error), 0) << "the next start finds the default and says nothing";
+  }
+  std::printf("[ figures  ] typed reads of \"Money\" (default 100):\n%s", table.c_str());
+}
+
+// ---------------------------------------------------------------- a folder that cannot be written
+
+// Makes a folder read-only, even for root (the immutable flag stops it from making files in it).
+bool MakeFolderReadOnly(const std::filesystem::path& folder, bool on) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // An immutable folder's permissions cannot change: they go first on the way in, last on the way out.
+  if (on) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec, ec);
+  bool ok = !ec;
+  if (::geteuid() == 0) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    ok = ok && fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+  }
+  if (!on) fs::permissions(folder, fs::perms::owner_all, ec);
+  return ok && !ec;
+}
+
+// Every file with its size and a hash of its bytes; the log's index (-shm) is shared memory that
+// readers mark their reads in, and only its size counts.
+std::string FolderListing(const std::filesystem::path& folder) {
+  std::string out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    out += name + ":" + std::to_string(std::filesystem::file_size(e.path()));
+    if (!name.ends_with("-shm")) out += ":" + std::to_string(std::hash<std::string>{}(test::ReadFile(e.path())));
+    out += "\n";
+  }
+  return out;
+}
+
+// A data folder that cannot be written, after a clean quit (the store is all in prefs.db) or after a
+// kill (the last commits are still in the log beside it): the stored progress is read and shown,
+// the game says once that progress will not be saved, nothing in the folder changes, and once the
+// folder can be written again the next start finds everything as it was.
+TEST(PrefStoreHostile, AFolderThatCannotBeWrittenShowsTheStoredProgressAndChangesNothing) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "after a kill" : "after a clean quit");
+    TempFolder dir;
+    const auto folder = dir / "data";
+    {
+      auto store = PrefStore::Open(folder);
+      store->SetInt("Money", 500);
+      store->SetInt("LevelsProgress", 5);
+      store->SetString("save_StoreSave+SaveUnlockedCells", R"({"NameCells": ["SwordFire"]})");
+      store->AppendEvent(1, "GameStarted", "{}");
+      ASSERT_TRUE(store->Flush());
+      if (killed) {
+        // The files as a killed game leaves them: the commits are in the log, not yet in prefs.db.
+        std::filesystem::create_directories(dir / "killed");
+        for (const char* name : {"prefs.db", "prefs.db-wal", "prefs.db-shm"})
+          std::filesystem::copy_file(folder / name, dir / "killed" / name);
+      }
+    }
+    const auto data = killed ? dir / "killed" : folder;
+    if (!MakeFolderReadOnly(data, true)) GTEST_SKIP() << "cannot make a folder read-only here";
+    struct Restore {
+      std::filesystem::path folder;
+      ~Restore() { MakeFolderReadOnly(folder, false); }
+    } restore{data};
+    const std::string before = FolderListing(data);
+    LogCapture log(true);
+    {
+      auto store = PrefStore::Open(data);
+      EXPECT_FALSE(store->persistent());
+      EXPECT_TRUE(store->readOnly());
+      EXPECT_EQ(store->GetInt("Money", 100), 500);
+      EXPECT_EQ(store->GetInt("LevelsProgress", 0), 5);
+      EXPECT_EQ(store->GetString("save_StoreSave+SaveUnlockedCells", ""), R"({"NameCells": ["SwordFire"]})");
+      EXPECT_EQ(store->events().size(), 1u);
+      store->SetInt("Money", 510);  // played on: kept in memory
+      store->EndFrame();
+      EXPECT_EQ(store->GetInt("Money", 100), 510);
+      EXPECT_TRUE(store->Flush());
+    }
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("cannot be written (the folder is read-only"));
+    EXPECT_TRUE(log.Contains("progress will not be saved"));
+    EXPECT_EQ(FolderListing(data), before) << "nothing written, made or removed";
+
+    MakeFolderReadOnly(data, false);
+    LogCapture later(true);
+    auto store = PrefStore::Open(data);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->GetInt("Money", 100), 500);
+    EXPECT_EQ(store->GetInt("LevelsProgress", 0), 5);
+    EXPECT_EQ(later.Count(LogLevel::Error), 0);
+  }
 }
 
 }  // namespace
