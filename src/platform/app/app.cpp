@@ -16,6 +16,7 @@
 #include "platform/app/frame_stats.h"
 #include "platform/app/game_window.h"
 #include "platform/app/render_scale_controller.h"
+#include "platform/app/render_warm_up.h"
 #include "platform/assets/assets.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -70,6 +71,7 @@ class Loop {
   std::optional<ScriptedInput> _script;
   FrameStats _stats;
   std::optional<RenderScaleController> _scaler;
+  std::uint64_t _resourcesBeforeFrames = 0;  // GPU resources made by the start and the warm-up
   bool _paused = false;
   bool _pageBlocked = false;  // the page covers the game (a phone held sideways)
   bool _screenshotFailed = false;
@@ -220,6 +222,7 @@ bool Loop::Frame(long frame, float delta) {
     }
   }
   _window.Swap();
+  if (frame == 1) _stats.firstFrameMs = MillisecondsSinceProcessStart();
   return goOn;
 }
 
@@ -245,6 +248,9 @@ std::optional<int> Loop::Start(const std::function<bool(World&)>& loadScene) {
     _world.GetService<Renderer>().AttachBackend(nullptr);
     return 1;
   }
+  // Before the first frame: so that no frame a player sees compiles, uploads or bakes.
+  WarmUpRenderer(_world, _scaler && _config.autoShadows, _scaler && _config.autoRenderScale);
+  _resourcesBeforeFrames = _world.GetService<Renderer>().backend()->resourcesMade();
   _previous = Clock::now();
   return std::nullopt;
 }
@@ -271,6 +277,8 @@ bool Loop::Tick() {
 }
 
 int Loop::Finish() {
+  if (const RenderBackend* backend = _world.GetService<Renderer>().backend())
+    _stats.glObjectsInFrames = static_cast<long>(backend->resourcesMade() - _resourcesBeforeFrames);
   if (_config.stats) std::printf("%s\n", _stats.Format().c_str());
   if (_config.driver) _config.driver->EndRun(_world);
   _world.Quit();

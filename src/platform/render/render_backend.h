@@ -131,6 +131,9 @@ class RenderBackend {
   virtual void Finish() = 0;
   // Draw calls issued since the back end was made.
   virtual std::uint64_t drawCallCount() const = 0;
+  // GPU objects made (programs, buffers, textures, targets) and buffers or textures given new
+  // storage since the back end was made: after a warm-up, frames should add none.
+  virtual std::uint64_t resourcesMade() const = 0;
   // Name of the GL renderer and version, for the log.
   virtual const char* description() const = 0;
 };

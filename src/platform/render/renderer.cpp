@@ -60,6 +60,27 @@ std::vector<std::uint8_t> BlobTexture(int size) {
   return rgba;
 }
 
+// A small quad facing the camera, and the same quad hanging on one bone: stand-ins that draw a
+// material through the static and the skinned programs.
+Mesh WarmUpQuad(bool skinned) {
+  Mesh m;
+  m.name = skinned ? "Warm-up Skinned Quad" : "Warm-up Quad";
+  for (Vec3 p : {Vec3(-1, -1, 0), Vec3(1, -1, 0), Vec3(1, 1, 0), Vec3(-1, 1, 0)}) {
+    MeshVertex v;
+    v.position = p;
+    v.normal = {0, 0, -1};
+    if (skinned) v.weights = {1, 0, 0, 0};
+    m.vertices.push_back(v);
+  }
+  m.indices = {0, 1, 2, 0, 2, 3};
+  if (skinned) {
+    m.bindPoses = {Mat4(1.0f)};
+    m.boneNames = {"Root"};
+  }
+  m.Changed();
+  return m;
+}
+
 constexpr const char* kBlobTexture = "renderer:blob-shadow";
 
 // The darkness a shadow map gives a floor lit by `light`: the share of the floor's light that the
@@ -550,6 +571,101 @@ void Renderer::AddBlobShadows(ScenePass& pass) {
 void Renderer::SortTransparent(ScenePass& pass) {
   std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
                    [](const DrawCommand& a, const DrawCommand& b) { return a.viewDepth > b.viewDepth; });
+}
+
+void Renderer::WarmUp(const RenderWarmUp& set) {
+  if (!_backend) return;
+  for (const auto& [kind, name] : set.textures) UseTexture(name, kind, name);
+  const Mesh quad = WarmUpQuad(false), skinnedQuad = WarmUpQuad(true);
+  ScenePass& pass = _pass;
+  pass.Clear();
+  pass.view = glm::lookAtLH(Vec3(0, 0, -10), Vec3(0), Vec3(0, 1, 0));
+  pass.projection = glm::perspectiveLH_NO(glm::radians(60.0f), 0.5625f, 0.3f, 100.0f);
+  pass.cameraPosition = Vec3(0, 0, -10);
+  pass.clearColorBuffer = true;
+  pass.lit = !settings.flat;
+  pass.vertexLighting = settings.vertexLighting;
+  pass.viewId = ~std::uint64_t{0};  // no camera's: its shadow map is never reused for one
+  pass.hasLight = true;
+  pass.light.direction = math::Normalized(Vec3(0.3f, -0.8f, 0.5f));
+  pass.light.shadowMapSize = std::clamp(settings.shadowMapSize, 64, 4096);
+  pass.light.shadowViewProjection = glm::orthoLH_NO(-5.0f, 5.0f, -5.0f, 5.0f, -20.0f, 20.0f) *
+                                    glm::lookAtLH(Vec3(0), pass.light.direction, Vec3(0, 1, 0));
+  // Everything tiny, in the middle of the view, casting: each mesh once, each material on a quad
+  // of each kind, the blob disc, and a quad of dynamic vertices for each material.
+  const Mat4 tiny = glm::scale(Mat4(1.0f), Vec3(0.01f));
+  auto add = [&](const Mesh& mesh, const Material& material) {
+    DrawCommand c;
+    c.mesh = &mesh;
+    c.material = &material;
+    c.model = tiny;
+    c.texture = UseTexture(material.texture, "material", material.name);
+    if (mesh.skinned()) {
+      c.boneFirst = static_cast<std::uint32_t>(pass.bones.size());
+      c.boneCount = static_cast<std::uint32_t>(std::min<std::size_t>(mesh.bindPoses.size(), DrawContext::kMaxBones));
+      pass.bones.insert(pass.bones.end(), c.boneCount, tiny);
+      c.model = Mat4(1.0f);
+    }
+    (IsTransparent(material) ? pass.transparent : pass.opaque).push_back(c);
+  };
+  for (const Mesh* mesh : set.meshes)
+    if (mesh && !mesh->indices.empty()) add(*mesh, _defaultMaterial);
+  std::vector<const Material*> materials = set.materials;
+  materials.insert(materials.end(), {&_defaultMaterial, &_lineMaterial, &_blobMaterial});
+  for (const Material* material : materials) {
+    if (!material) continue;
+    add(quad, *material);
+    add(skinnedQuad, *material);
+    DrawCommand c;
+    c.material = material;
+    c.texture = UseTexture(material->texture, "material", material->name);
+    c.dynamicFirst = static_cast<std::uint32_t>(pass.dynamicIndices.size());
+    const auto base = static_cast<std::uint32_t>(pass.dynamicVertices.size());
+    for (Vec3 p : {Vec3(-0.01f, -0.01f, 0), Vec3(0.01f, -0.01f, 0), Vec3(0.01f, 0.01f, 0), Vec3(-0.01f, 0.01f, 0)})
+      pass.dynamicVertices.push_back({p});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) pass.dynamicIndices.push_back(base + i);
+    c.dynamicCount = 6;
+    c.castShadows = false;
+    (IsTransparent(*material) ? pass.transparent : pass.opaque).push_back(c);
+  }
+  DrawCommand blob;
+  blob.mesh = &_blobMesh;
+  blob.material = &_blobMaterial;
+  blob.model = tiny;
+  blob.texture = UseTexture(_blobMaterial.texture, "material", _blobMaterial.name);
+  pass.decals.push_back(blob);
+  // Drawn with the shadow map and without, where frames are drawn: the screen and a target of
+  // the scaled scene's kind (a render scale below 1).
+  const int w = static_cast<int>(_screenSize.x), h = static_cast<int>(_screenSize.y);
+  const std::uint32_t scaled = set.scaledScene ? _backend->CreateTarget(std::max(w / 2, 1), std::max(h / 2, 1)) : 0;
+  const std::pair<std::uint32_t, bool> targets[] = {{0, true}, {scaled, scaled != 0}};
+  for (bool shadows : {true, false})
+    for (const auto& [target, made] : targets) {
+      if (!made || (shadows ? !set.shadowMap : !set.withoutShadowMap)) continue;
+      pass.light.shadows = shadows && pass.lit;
+      pass.target = target;
+      pass.width = target ? std::max(w / 2, 1) : w;
+      pass.height = target ? std::max(h / 2, 1) : h;
+      _backend->DrawScene(pass);
+    }
+  if (scaled) {
+    _backend->BlitToScreen(scaled, std::max(w / 2, 1), std::max(h / 2, 1), w, h);
+    _backend->DestroyTarget(scaled);
+  }
+  _uiPass.Clear();
+  _uiPass.width = w;
+  _uiPass.height = h;
+  _uiPass.AddQuad({0, 0}, {1, 1}, {0, 0}, {1, 1}, Rgba{1, 1, 1, 1}, 0);
+  for (const auto& [kind, name] : set.textures)
+    if (const std::uint32_t id = textureId(name)) _uiPass.AddQuad({0, 0}, {1, 1}, {0, 0}, {1, 1}, Rgba{1, 1, 1, 1}, id);
+  // The UI as it stands (the first text bakes the font's atlas).
+  for (OverlaySource* o : _overlays) o->CollectOverlay(_uiPass);
+  _backend->DrawUi(_uiPass);
+  // The picture is thrown away: the first frame clears the screen anyway.
+  _backend->Clear(0, w, h, Rgba{0, 0, 0, 1});
+  _backend->Finish();
+  pass.Clear();
+  _drawCallsAtFrameStart = _backend->drawCallCount();
 }
 
 void Renderer::ReadScreen(RgbImage& out) {

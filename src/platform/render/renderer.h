@@ -60,6 +60,17 @@ struct RenderSettings {
 
 inline constexpr float kMinRenderScale = 0.25f;
 
+// What Renderer::WarmUp draws: every mesh and material the content has, and the textures that
+// sprites name (each with the kind of asset that names it, for the error of a missing file).
+struct RenderWarmUp {
+  std::vector<const Mesh*> meshes;
+  std::vector<const Material*> materials;
+  std::vector<std::pair<std::string, std::string>> textures;  // (user kind, file name)
+  // Which frames may come: with the shadow map, without it (blobs or none), and drawn below the
+  // screen's resolution and stretched. Each costs a pass of the warm-up.
+  bool shadowMap = true, withoutShadowMap = true, scaledScene = true;
+};
+
 class Renderer : public WorldService {
  public:
   static constexpr Vec2 kDefaultScreenSize{540, 960};
@@ -103,6 +114,12 @@ class Renderer : public WorldService {
   void RenderCamera(Camera& camera);
   // Builds the pass of a camera without drawing it (tests inspect it); valid until the next build.
   const ScenePass& BuildPass(Camera& camera);
+  // Draws, off screen and before the first frame, one of everything `set` holds (each mesh, each
+  // material on a static and a skinned quad, the blob disc, dynamic quads), with the shadow map
+  // when it may be used and without, on the screen and on a target of a scaled scene, then the
+  // overlays (the UI), and clears the screen: the frames after it make no shader, buffer, texture
+  // or shadow map, and the driver has compiled its state for each. Nothing without a GPU.
+  void WarmUp(const RenderWarmUp& set);
   // Reads the screen after the last RenderFrame into `out` (black without a GPU).
   void ReadScreen(RgbImage& out);
 
