@@ -1,6 +1,9 @@
 #include "platform/app/app.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -135,10 +138,12 @@ bool Loop::Open() {
   // Textures and the UI's font are files beside the content that was loaded (--assets, an
   // installed game, the web page's packed files), not necessarily the source tree's.
   UiSystem& ui = _world.GetService<UiSystem>();
-  if (!Assets::Get().directory().empty()) {
-    renderer.SetTextureFolder(Assets::Get().directory() / "textures");
-    ui.SetFontPath((Assets::Get().directory() / kUiFontFile).string());
+  const std::filesystem::path assets = _config.assetsDir.empty() ? Assets::Get().directory() : _config.assetsDir;
+  if (!assets.empty()) {
+    renderer.SetTextureFolder(assets / "textures");
+    ui.SetFontPath((assets / kUiFontFile).string());
   }
+  ui.PrepareFont();
   ui.SetSafeArea(_config.safeTop, _config.safeBottom);
   Resize();
   return true;
@@ -204,8 +209,10 @@ bool Loop::Frame(long frame, float delta) {
   _previousTimes = times;
 #else
   // Waiting for the GPU costs some overlap of CPU and GPU work, but tells how long the frame
-  // really took, which the statistics and the render scale need.
-  if (_config.stats || _scaler) renderer.backend()->Finish();
+  // really took, which the statistics and the render scale need. Off-screen there is no display
+  // to hold the frames back: without the wait a software rasteriser queues frame after frame
+  // (60 MiB more in ten seconds).
+  if (_config.stats || _scaler || _config.offscreen) renderer.backend()->Finish();
   times.gpuWaitMs = Ms(Clock::now() - cpuEnd);
   Measure(times);
 #endif
@@ -251,6 +258,11 @@ std::optional<int> Loop::Start(const std::function<bool(World&)>& loadScene) {
   // Before the first frame: so that no frame a player sees compiles, uploads or bakes.
   WarmUpRenderer(_world, _scaler && _config.autoShadows, _scaler && _config.autoRenderScale);
   _resourcesBeforeFrames = _world.GetService<Renderer>().backend()->resourcesMade();
+#if defined(__GLIBC__)
+  // Loading freed a lot (content documents, the font's bake, scratch); hand it back now, once,
+  // instead of keeping it resident for the whole game.
+  malloc_trim(0);
+#endif
   _previous = Clock::now();
   return std::nullopt;
 }

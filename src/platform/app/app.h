@@ -2,6 +2,7 @@
 // The window loop: opens the window (or the off-screen surface), installs the renderer's GL back end,
 // feeds SDL or scripted input into the world and steps it once per displayed frame.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -30,7 +31,10 @@ struct AppConfig {
   ShadowQuality shadows = ShadowQuality::Map;
   bool autoShadows = false;
   float safeTop = 0, safeBottom = 0;  // safe-area insets, reference pixels
-  FrameDriver* driver = nullptr;      // takes part in every frame (bot, recorder, replay); not owned
+  // The content folder (for the textures and the UI's font); empty: the asset registry's. Given
+  // when the content is still loading on another thread while the window opens.
+  std::filesystem::path assetsDir;
+  FrameDriver* driver = nullptr;       // takes part in every frame (bot, recorder, replay); not owned
   std::function<void()> onBackground;  // the app goes to the background (its frames stop); may be empty
 };
 

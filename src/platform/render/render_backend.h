@@ -129,6 +129,10 @@ class RenderBackend {
                           RgbImage& out) = 0;
   // Waits until the GPU has finished every command (for timing).
   virtual void Finish() = 0;
+  // Hands the frame's commands to the GPU without waiting. A window's swap does as much; an
+  // off-screen surface has no swap, and a software rasteriser would gather every frame's work
+  // into one batch that only grows (hundreds of MiB in a minute).
+  virtual void EndFrame() = 0;
   // Draw calls issued since the back end was made.
   virtual std::uint64_t drawCallCount() const = 0;
   // GPU objects made (programs, buffers, textures, targets) and buffers or textures given new

@@ -220,7 +220,19 @@ void Renderer::AttachBackend(std::unique_ptr<RenderBackend> backend) {
   _sceneTarget = 0;  // went with the old back end
   _sceneTargetSize = Vec2(0);
   if (!_backend) return;
-  for (auto& [name, t] : _textures) t.id = _backend->CreateTexture(t.width, t.height, t.rgba.data(), t.smooth);
+  for (auto it = _textures.begin(); it != _textures.end();) {
+    NamedTexture& t = it->second;
+    if (t.rgba.empty()) {
+      // Uploaded to the last back end and let go: a file is read again when next used; a picture
+      // made in code is gone with it.
+      if (!t.fromFile) Log::Error(fmt::format("Texture \"{}\" went with the previous renderer", it->first));
+      it = _textures.erase(it);
+      continue;
+    }
+    t.id = _backend->CreateTexture(t.width, t.height, t.rgba.data(), t.smooth);
+    std::vector<std::uint8_t>().swap(t.rgba);
+    ++it;
+  }
   _drawCallsAtFrameStart = _backend->drawCallCount();
 }
 
@@ -310,6 +322,7 @@ void Renderer::RenderFrame() {
   _uiPass.height = h;
   for (OverlaySource* o : _overlays) o->CollectOverlay(_uiPass);
   if (!_uiPass.batches.empty()) _backend->DrawUi(_uiPass);
+  _backend->EndFrame();
   const std::uint64_t now = _backend->drawCallCount();
   _lastFrameDrawCalls = static_cast<int>(now - _drawCallsAtFrameStart);
   _drawCallsAtFrameStart = now;
@@ -685,8 +698,14 @@ void Renderer::AddTexture(const std::string& name, int width, int height, const 
   t.width = width;
   t.height = height;
   t.smooth = smooth;
-  t.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
-  t.id = _backend ? _backend->CreateTexture(width, height, t.rgba.data(), smooth) : 0;
+  t.fromFile = false;
+  if (_backend) {
+    t.id = _backend->CreateTexture(width, height, rgba, smooth);
+    std::vector<std::uint8_t>().swap(t.rgba);
+  } else {
+    t.id = 0;
+    t.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+  }
 }
 
 std::uint32_t Renderer::textureId(const std::string& name) const {
@@ -712,6 +731,7 @@ std::uint32_t Renderer::UseTexture(const std::string& name, std::string_view use
     return 0;
   }
   AddTexture(name, image.width, image.height, image.pixels.data(), true);
+  _textures[name].fromFile = true;
   return textureId(name);
 }
 

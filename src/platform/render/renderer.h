@@ -204,7 +204,10 @@ class Renderer : public WorldService {
   struct NamedTexture {
     int width = 0, height = 0;
     bool smooth = true;
-    std::vector<std::uint8_t> rgba;  // kept so a later back end can upload it
+    // Kept only while there is no back end to upload to (headless, or before the window opens);
+    // once uploaded the pixels live on the GPU alone.
+    std::vector<std::uint8_t> rgba;
+    bool fromFile = false;  // loaded by UseTexture: a later back end loads it again
     std::uint32_t id = 0;
   };
   std::unordered_map<std::string, NamedTexture> _textures;

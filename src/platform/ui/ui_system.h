@@ -8,6 +8,7 @@
 // widgets, and those destroyed this frame, neither draw nor catch presses. Routing runs at the
 // start of the frame, after input.
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ class UiSystem final : public WorldService, public OverlaySource {
   bool IsPointerOverUi() const;
   // The font of Text widgets; default assets/fonts/DejaVuSans.ttf of the source tree.
   void SetFontPath(std::string path) { _fontPath = std::move(path); }
+  // Starts baking the font's atlas on another thread now (the first text takes it when done), so
+  // that the bake overlaps the rest of the start instead of the first frame. The web build bakes
+  // at the first text, as without this.
+  void PrepareFont();
 
   void CollectOverlay(UiPass& pass) override;
 
@@ -69,6 +74,7 @@ class UiSystem final : public WorldService, public OverlaySource {
   Ref<Button> _pressed;
   std::string _fontPath;
   std::unique_ptr<Font> _font;
+  std::future<std::unique_ptr<Font>> _fontBaking;  // PrepareFont's bake
   bool _fontTried = false;
   std::uint32_t _fontTexture = 0;
   std::vector<GlyphQuad> _glyphs;

@@ -232,6 +232,7 @@ class GlBackend final : public RenderBackend {
   void ReadPixels(std::uint32_t target, int targetWidth, int targetHeight, int x, int y, int w, int h,
                   RgbImage& out) override;
   void Finish() override { glFinish(); }
+  void EndFrame() override { glFlush(); }
   std::uint64_t drawCallCount() const override { return _drawCalls; }
   std::uint64_t resourcesMade() const override { return _resourcesMade; }
   const char* description() const override { return _description.c_str(); }
@@ -687,7 +688,10 @@ int GlBackend::ShadowPass(const ScenePass& pass) {
     for (ShadowMap& m : _shadowMaps) {
       if (!m.texture) glGenTextures(1, &m.texture);
       glBindTexture(GL_TEXTURE_2D, m.texture);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+      // 16 bits of depth: the map spans a few tens of units, so a step is under a millimetre, far
+      // finer than the lookup's bias; half the memory of 24 (stored in 32) bits.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                   nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
