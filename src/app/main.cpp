@@ -357,6 +357,7 @@ int main(int argc, char** argv) {
     std::fputs(kExitStatusText, stdout);
     return 0;
   }
+  Log::SetThreshold(LogThresholdFor(*options));
   if (!CheckOptionFiles(*options, error)) {
     std::fprintf(stderr, "game: %s\n", error.c_str());
     return 2;

@@ -207,6 +207,12 @@ const std::vector<OptionSpec>& Specs() {
          o.replayFile = v;
          return !v.empty();
        }},
+      {"--log-level", "info|warning|error",
+       "least severe log entries written (default: warning in a window, info otherwise)",
+       [](Options& o, const std::string& v) {
+         o.logLevel = ParseLogLevel(v);
+         return o.logLevel && *o.logLevel != LogLevel::Exception;
+       }},
       {"--analytics-url", "URL",
        "post the analytics events to this collector (http:// or https://; \"\" for none); "
        "default: $TELEPORT_BLADE_ANALYTICS_URL or the project's, in a window only",
@@ -301,6 +307,12 @@ bool CheckOptionFiles(const Options& o, std::string& error) {
   for (const auto& [option, path] : outputs)
     if (!path.empty() && !CheckOutputFile(option, path, error)) return false;
   return true;
+}
+
+LogLevel LogThresholdFor(const Options& o) {
+  if (o.logLevel) return *o.logLevel;
+  const bool tool = o.checkContent || !o.levelSheet.empty() || o.printAnalytics || o.levelRun;
+  return o.mode == Options::Mode::Window && !tool ? LogLevel::Warning : LogLevel::Info;
 }
 
 std::string UsageText() {

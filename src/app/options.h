@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
+
 namespace game {
 
 struct Options {
@@ -42,6 +44,7 @@ struct Options {
   float levelTimeLimit = 120.0f;       // game seconds a level may take in a --levels run
   std::string recordFile;              // --record: write the run's input and time steps
   std::string replayFile;              // --replay: play such a file back
+  std::optional<LogLevel> logLevel;    // --log-level; none: LogThresholdFor's default
   // --analytics-url: where the run posts its analytics events; "" posts nowhere. Unset: a
   // window's run takes $TELEPORT_BLADE_ANALYTICS_URL, else the project settings' address;
   // headless and off-screen runs post nowhere.
@@ -56,5 +59,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 // is a regular file or a new name. False with `error` set otherwise; the game then exits with code 2.
 bool CheckOptionFiles(const Options& options, std::string& error);
 std::string UsageText();
+// The log threshold of a run: --log-level, else warnings and above for the game in a window (a
+// diagnostic line every sword strike would bury them), info for headless and off-screen runs and
+// the tools.
+LogLevel LogThresholdFor(const Options& options);
 
 }  // namespace game

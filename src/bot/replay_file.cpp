@@ -88,6 +88,12 @@ bool ParseFrame(std::istringstream& words, ReplayFile::Frame& frame) {
     return false;
   while (words >> word) {
     InputEvent e{InputEventKind::PointerMove};
+    // A finger's pointer events carry this in front of their word.
+    if (word.starts_with("finger-")) {
+      e.touch = true;
+      word.erase(0, std::string_view("finger-").size());
+      if (word != "down" && word != "move" && word != "up") return false;
+    }
     if (word == "down" || word == "move" || word == "up") {
       e.kind = word == "down" ? InputEventKind::PointerDown
                : word == "up" ? InputEventKind::PointerUp
@@ -156,7 +162,8 @@ std::string ReplayFile::ToText() const {
       else if (e.kind == InputEventKind::KeyDown || e.kind == InputEventKind::KeyUp)
         out += fmt::format(" {} {}", EventWord(e.kind), e.key);
       else
-        out += fmt::format(" {} {:.9g} {:.9g}", EventWord(e.kind), e.position.x, e.position.y);
+        out +=
+            fmt::format(" {}{} {:.9g} {:.9g}", e.touch ? "finger-" : "", EventWord(e.kind), e.position.x, e.position.y);
     }
     out += '\n';
   }

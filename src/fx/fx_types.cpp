@@ -6,6 +6,7 @@
 #include "fx/destroy_delay.h"
 #include "fx/fix_animation_position.h"
 #include "fx/hit_timer.h"
+#include "fx/hurt_edge_flash.h"
 #include "fx/object_transform_copy.h"
 #include "fx/particles_to_transform.h"
 #include "fx/path_mover.h"
@@ -25,6 +26,7 @@ void RegisterFxTypes() {
   ComponentTypes::Register<DestroyDelay>("DestroyDelay");
   ComponentTypes::Register<FixAnimationPosition>("FixAnimationPosition");
   ComponentTypes::Register<HitTimer>("HitTimer");
+  ComponentTypes::Register<HurtEdgeFlash>("HurtEdgeFlash");
   ComponentTypes::Register<ObjectTransformCopy>("ObjectTransformCopy");
   ComponentTypes::Register<ParticlesToTransform>("ParticlesToTransform");
   ComponentTypes::Register<PathMover>("PathMover");

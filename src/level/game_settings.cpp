@@ -26,6 +26,9 @@ void GameSettings::SetSoundOn(bool on) { Prefs::SetInt(kSoundKey, on ? 1 : 0); }
 bool GameSettings::VibrationOn() { return ReadSwitch(kVibrationKey); }
 void GameSettings::SetVibrationOn(bool on) { Prefs::SetInt(kVibrationKey, on ? 1 : 0); }
 
+bool GameSettings::AimAboveFingerOn() { return ReadSwitch(kAimAboveFingerKey); }
+void GameSettings::SetAimAboveFingerOn(bool on) { Prefs::SetInt(kAimAboveFingerKey, on ? 1 : 0); }
+
 bool GameSettings::DeviceVibrates() {
   if (VibratesOverride()) return *VibratesOverride();
   return Haptics::Available();

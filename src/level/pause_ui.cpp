@@ -27,6 +27,8 @@ void PauseUi::Fields(FieldVisitor& v) {
   v("VibrationRow", VibrationRow);
   v("AnalyticsButton", AnalyticsButton);
   v("AnalyticsLabel", AnalyticsLabel);
+  v("AimButton", AimButton);
+  v("AimLabel", AimLabel);
   v("Box", Box);
   v("VibrationRowHeight", VibrationRowHeight);
 }
@@ -48,6 +50,7 @@ void PauseUi::Start() {
   hook(SoundButton, &PauseUi::ToggleSound);
   hook(VibrationButton, &PauseUi::ToggleVibration);
   hook(AnalyticsButton, &PauseUi::ToggleAnalytics);
+  hook(AimButton, &PauseUi::ToggleAimAboveFinger);
   ShowSettings();
 }
 
@@ -118,10 +121,16 @@ void PauseUi::ToggleAnalytics() {
   ShowSettings();
 }
 
+void PauseUi::ToggleAimAboveFinger() {
+  GameSettings::SetAimAboveFingerOn(!GameSettings::AimAboveFingerOn());
+  ShowSettings();
+}
+
 void PauseUi::ShowSettings() {
   if (SoundLabel) SoundLabel->text = GameSettings::SoundOn() ? "Sound: on" : "Sound: off";
   if (VibrationLabel) VibrationLabel->text = GameSettings::VibrationOn() ? "Vibration: on" : "Vibration: off";
   if (AnalyticsLabel) AnalyticsLabel->text = Analytics::Consent() ? "Statistics: on" : "Statistics: off";
+  if (AimLabel) AimLabel->text = GameSettings::AimAboveFingerOn() ? "Aim above finger: on" : "Aim above finger: off";
   const bool vibrates = GameSettings::DeviceVibrates();
   if (VibrationRow) VibrationRow->SetActive(vibrates);
   // Without the row the frame ends below the sound switch (the rows hang from its top).

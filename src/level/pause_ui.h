@@ -3,9 +3,9 @@
 // the app losing the focus or going to the background open it; while it is open nothing of the
 // game advances: game time stands still (so physics, timed waits, flights, animations and
 // particles stop) and the player's teleport ignores the pointer. Its buttons resume, restart the
-// level, and switch sound and vibration, which stay switched across restarts (GameSettings), and
-// the sending of anonymous play statistics (Analytics::SetConsent: off also forgets what was not
-// yet sent).
+// level, and switch sound, vibration and the aim above the finger, which stay switched across
+// restarts (GameSettings), and the sending of anonymous play statistics (Analytics::SetConsent:
+// off also forgets what was not yet sent).
 //
 // A press that starts on the pause button never aims a teleport. Put it on an object that stays
 // active (the canvas); `Panel` is shown and hidden below it.
@@ -32,6 +32,7 @@ class PauseUi : public Behaviour {
   void ToggleSound();
   void ToggleVibration();
   void ToggleAnalytics();
+  void ToggleAimAboveFinger();
   bool isOpen() const { return _open; }
 
   Ref<GameObject> Panel;    // the panel: shown while paused
@@ -43,7 +44,9 @@ class PauseUi : public Behaviour {
   Ref<Button> VibrationButton;
   Ref<Text> VibrationLabel;  // "Vibration: on" / "Vibration: off"
   Ref<Button> AnalyticsButton;
-  Ref<Text> AnalyticsLabel;        // "Statistics: on" / "Statistics: off"
+  Ref<Text> AnalyticsLabel;  // "Statistics: on" / "Statistics: off"
+  Ref<Button> AimButton;
+  Ref<Text> AimLabel;              // "Aim above finger: on" / "Aim above finger: off"
   Ref<GameObject> VibrationRow;    // hidden on devices that cannot vibrate
   Ref<UiRect> Box;                 // the panel's frame: loses VibrationRowHeight with the row
   float VibrationRowHeight = 180;  // reference pixels

@@ -5,6 +5,7 @@
 
 #include "combat/ability_attack_melee.h"
 #include "combat/character.h"
+#include "level/game_settings.h"
 #include "level/level.h"
 #include "level/level_manager.h"
 #include "level/main_ui.h"
@@ -13,9 +14,12 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/scene/instance_pool.h"
+#include "platform/ui/ui_system.h"
 #include "save/save_prefs.h"
 #include "teleport/line_way.h"
+#include "teleport/marker_tint.h"
 #include "teleport/money.h"
+#include "teleport/refusal_hint.h"
 #include "teleport/teleport_check.h"
 
 namespace game {
@@ -26,6 +30,12 @@ constexpr float kRayLength = 10000;
 // effects' particles live.
 constexpr float kDepartureSeconds = 2;
 const Vec3 kReCastLift{0, 100, 0};
+// A release that moves the character less than this did not move it (world units).
+constexpr float kNoMove = 0.05f;
+// The refusal's buzz on phones, milliseconds: felt, shorter than any hit's.
+constexpr int kRefusalBuzz = 25;
+// The canvas the touch offset is measured on, when the UI has none.
+const Vec2 kReferenceCanvas{1080, 1920};
 }  // namespace
 
 TeleportAbility::TeleportAbility(const TeleportAbility& other)
@@ -37,6 +47,7 @@ TeleportAbility::TeleportAbility(const TeleportAbility& other)
       RadiusRange(other.RadiusRange),
       TpPref(other.TpPref),
       TpOffest(other.TpOffest),
+      TouchAimOffset(other.TouchAimOffset),
       Pause(other.Pause) {}
 
 void TeleportAbility::Fields(FieldVisitor& v) {
@@ -48,6 +59,7 @@ void TeleportAbility::Fields(FieldVisitor& v) {
   v("RadiusRange", RadiusRange);
   v("TpPref", TpPref);
   v("TpOffest", TpOffest);
+  v("TouchAimOffset", TouchAimOffset);
   v("Pause", Pause);
 }
 
@@ -85,7 +97,7 @@ void TeleportAbility::AimHeld() {
   time().timeScale = TimeScale;
   Camera* camera = Camera::main(*world());
   if (!camera) return;
-  const Ray ray = camera->ScreenPointToRay(input().pointerPosition());
+  const Ray ray = camera->ScreenPointToRay(AimPoint());
   const auto hit = PhysicsWorld::Of(*this).Raycast(ray.origin, ray.direction, kRayLength, mask);
   if (!hit) return;
   if (!_tpHandler) {
@@ -110,13 +122,48 @@ void TeleportAbility::AimHeld() {
 
 void TeleportAbility::AimReleased() {
   SoundCues::Play(gameObject(), "AimRelease");
+  // Only a release over a marker the player saw can be refused.
+  const bool markerShown = _tpHandler && _tpHandler->VisualGO && _tpHandler->VisualGO->activeSelf();
+  const Vec3 from = Unit() ? Unit()->transform().position() : transform().position();
   if (_canTp) {
     BankMarkedCoins();
     TeleportPlayer();
   }
+  if (markerShown) AnswerRefusal(from);
   if (lineWay) lineWay->gameObject().SetActive(false);
   if (_tpHandler && _tpHandler->VisualGO) _tpHandler->VisualGO->SetActive(false);
   time().timeScale = 1;
+}
+
+// Out of range a release does nothing; with the marker in a wall it may jump to where the
+// character already stands. Either way the player hears, feels and sees the refusal at once, and
+// the first few times in a run a word near the marker says why. The teleport rule is untouched.
+void TeleportAbility::AnswerRefusal(Vec3 from) {
+  const Vec3 now = Unit() ? Unit()->transform().position() : transform().position();
+  MarkerTint::State why = MarkerTint::State::OutOfRange;
+  if (_canTp) {
+    if (_tpHandler->IsCanTeleport || math::Distance(from, now) >= kNoMove) return;
+    why = MarkerTint::State::Blocked;
+  }
+  SoundCues::Play(gameObject(), "TeleportRefused");
+  GameSettings::Buzz(kRefusalBuzz);
+  if (MarkerTint* tint = _tpHandler->gameObject().GetComponent<MarkerTint>()) tint->Refuse(why);
+  if (RefusalHint* hint = world()->FindObjectOfType<RefusalHint>()) hint->Show(why, _tpHandler->transform().position());
+}
+
+// With a finger the ray leaves from above the fingertip, so the marker shows beside the finger and
+// not under it; the mouse aims where it points.
+Vec2 TeleportAbility::AimPoint() const {
+  Vec2 point = input().pointerPosition();
+  if (input().pointerIsTouch() && GameSettings::AimAboveFingerOn()) point.y -= TouchAimOffset * PixelsPerReference();
+  return point;
+}
+
+float TeleportAbility::PixelsPerReference() const {
+  const Canvas* canvas = MainUI ? MainUI->gameObject().GetComponentInParent<Canvas>() : nullptr;
+  if (canvas) return world()->GetService<UiSystem>().ScaleOf(*canvas);
+  const Vec2 screen = world()->GetService<Renderer>().screenSize();
+  return std::min(screen.x / kReferenceCanvas.x, screen.y / kReferenceCanvas.y);
 }
 
 void TeleportAbility::PlaceMarker(Vec3 hit) {

@@ -44,6 +44,9 @@ class TeleportAbility : public Ability<Character> {
   float RadiusRange = 2;       // greatest character-to-marker distance that still teleports
   Ref<TeleportCheck> TpPref;   // marker template
   Vec3 TpOffest{0, 0, 0};      // added to the aimed floor point before the downward re-cast
+  // Reference pixels (of the 1080 x 1920 canvas) that a finger's aim point sits above the fingertip,
+  // so that the finger never covers the marker; the pause panel's switch turns it off.
+  float TouchAimOffset = 120;
 
   Ref<TeleportCheck> _tpHandler;        // the live marker, or none
   LayerSet mask;                        // "Floor", built when the object starts
@@ -60,6 +63,11 @@ class TeleportAbility : public Ability<Character> {
   // Moves the marker (and, while it is clear of walls, the target) onto the floor below `hit`.
   void PlaceMarker(Vec3 hit);
   void BankMarkedCoins();
+  // The screen point the aim ray goes through: the pointer, or above the fingertip.
+  Vec2 AimPoint() const;
+  float PixelsPerReference() const;
+  // A release that leaves the character where it stood answers: sound, the marker's echo, a word.
+  void AnswerRefusal(Vec3 from);
 };
 
 }  // namespace game

@@ -5,6 +5,8 @@
 #include "teleport/line_way.h"
 #include "teleport/marker_tint.h"
 #include "teleport/money.h"
+#include "teleport/range_ring.h"
+#include "teleport/refusal_hint.h"
 #include "teleport/teleport_ability.h"
 #include "teleport/teleport_check.h"
 
@@ -16,6 +18,8 @@ void RegisterTeleportTypes() {
   ComponentTypes::Register<TeleportCheck>("TeleportCheck");
   ComponentTypes::Register<LineWay>("LineWay");
   ComponentTypes::Register<MarkerTint>("MarkerTint");
+  ComponentTypes::Register<RangeRing>("RangeRing");
+  ComponentTypes::Register<RefusalHint>("RefusalHint");
   // Time runs slowed, never stopped or sped up, while the finger aims.
   FieldRanges::Register("TeleportAbility", "TimeScale", NumberRange::Above(0, 1));
   FieldRanges::Register("TeleportAbility", "RadiusRange", NumberRange::AtLeast(0, kMaxContentDistance));

@@ -20,8 +20,9 @@ struct RunResult {
   std::string output;  // stdout and stderr
 };
 
-RunResult RunGame(const std::string& args) {
-  const std::string command = std::string(GAME_BINARY_DIR) + "/game " + args + " 2>&1";
+// `environment`: "NAME=value" or "-u NAME" words put before the executable by env(1).
+RunResult RunGame(const std::string& args, const std::string& environment = {}) {
+  const std::string command = "env " + environment + " " + std::string(GAME_BINARY_DIR) + "/game " + args + " 2>&1";
   RunResult result;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -67,6 +68,41 @@ TEST(GameOptions, OptionsThatCannotBeHonouredExitWithCodeTwo) {
   EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was opened";
   const RunResult seed = RunGame("--headless --frames 1 --seed 4294967295" + data);
   EXPECT_EQ(seed.exitCode, 0) << seed.output;
+}
+
+// A window keeps warnings and above (no display here, so it stops after loading the content,
+// whose info line shows whether info gets through); headless runs write info; --log-level decides
+// over both.
+TEST(GameOptions, TheLogThresholdFollowsTheRunAndLogLevel) {
+  TempFolder folder;
+  const std::string data = " --data-dir " + folder.path.string();
+  const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY";
+  const struct {
+    std::string args, environment;
+    bool info;
+  } cases[] = {
+      {"--headless --frames 1", "", true},
+      {"--frames 1", noDisplay, false},
+      {"--frames 1 --log-level info", noDisplay, true},
+      {"--headless --frames 1 --log-level warning", "", false},
+      {"--headless --frames 1 --log-level error", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = RunGame(c.args + data, c.environment);
+    EXPECT_EQ(r.output.find("[info] content: ") != std::string::npos, c.info) << r.output;
+    if (!c.info) {
+      EXPECT_EQ(r.output.find("[info]"), std::string::npos) << r.output;
+    }
+  }
+  for (const char* bad : {"loud", "exception", "Info"}) {
+    const RunResult r = RunGame(std::string("--headless --log-level ") + bad + data);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.output.rfind(
+                  std::string("game: bad value \"") + bad + "\" for --log-level (expected info|warning|error)\n", 0),
+              0u)
+        << r.output;
+  }
 }
 
 // Every output option writes only a regular file: a device, a folder or a symbolic link (to a

@@ -27,7 +27,9 @@ ReplayFile Sample() {
   f1.events = {{InputEventKind::PointerDown, {123.456789f, 0.1f}, 0}, {InputEventKind::KeyDown, {0, 0}, 'k'}};
   ReplayFile::Frame f2;
   f2.deltaSeconds = 0.0123456789f;  // a real window's uneven step
-  f2.events = {{InputEventKind::PointerUp, {1e-7f, 959.999f}, 0}};
+  f2.events = {{InputEventKind::PointerUp, {1e-7f, 959.999f}, 0},
+               {InputEventKind::PointerDown, {10, 20}, 0, true},
+               {InputEventKind::PointerUp, {10, 20}, 0, true}};
   r.frames = {f1, ReplayFile::Frame{}, f2};
   return r;
 }
@@ -55,6 +57,7 @@ TEST(ReplayFile, TextReadsBackExactly) {
       EXPECT_EQ(back->frames[i].events[e].position.x, original.frames[i].events[e].position.x);
       EXPECT_EQ(back->frames[i].events[e].position.y, original.frames[i].events[e].position.y);
       EXPECT_EQ(back->frames[i].events[e].key, original.frames[i].events[e].key);
+      EXPECT_EQ(back->frames[i].events[e].touch, original.frames[i].events[e].touch);
     }
   }
 }

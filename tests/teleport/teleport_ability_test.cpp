@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "level/game_fixture.h"
+#include "level/game_settings.h"
 #include "level/level_manager.h"
 
 namespace game {
@@ -176,6 +177,38 @@ TEST(TeleportAbility, PauseFreezesAPressMidway) {
   EXPECT_FLOAT_EQ(f.world.time.timeScale, 1);
   EXPECT_FALSE(f.line->gameObject().activeSelf());
   EXPECT_NEAR(f.PlayerPosition().z, 2, 1e-3f);
+}
+
+// A finger aims TouchAimOffset reference pixels above its tip (the marker shows above the finger,
+// the ray still going through the main camera), unless the setting is off; the mouse aims where it
+// points whatever the setting.
+TEST(TeleportAbility, AFingerAimsAboveItsTipAndTheMouseWhereItPoints) {
+  struct Case {
+    const char* name;
+    bool finger, settingOn;
+    bool lifted;
+  };
+  for (Case c : {Case{"mouse", false, true, false}, Case{"finger", true, true, true},
+                 Case{"finger, switched off", true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    PlayField f;
+    GameSettings::SetAimAboveFingerOn(c.settingOn);
+    f.Step();
+    const Vec2 pixel = f.ScreenOf({1, 0, 2});
+    InputEvent down{InputEventKind::PointerDown, pixel, 0, c.finger};
+    f.world.input.Queue(down);
+    f.Step(3);
+    ASSERT_NE(f.Marker(), nullptr);
+    // The play field's screen is 540 x 960: half a reference pixel each.
+    const float lift = c.lifted ? f.teleport->TouchAimOffset * 0.5f : 0;
+    const Vec2 marker = f.ScreenOf(f.Marker()->transform().position());
+    EXPECT_NEAR(marker.x, pixel.x, 0.5f);
+    EXPECT_NEAR(marker.y, pixel.y - lift, 0.5f);
+    f.world.input.Queue({InputEventKind::PointerUp, pixel, 0, c.finger});
+    f.Step();
+    const Vec2 landed = f.ScreenOf(f.PlayerPosition());
+    EXPECT_NEAR(landed.y, pixel.y - lift, 0.5f) << "the jump goes where the marker showed";
+  }
 }
 
 TEST(TeleportAbility, DestroyTpHandlerMakesTheNextFloorHitCreateANewMarker) {

@@ -195,7 +195,7 @@ void AnalyticsDelivery::Post(std::size_t ready) {
     if (count > 0 && bytes > _settings.batchBytes) break;
     ++count;
   }
-  _transport->Post(queued, count, _context);
+  if (!_transport->Post(queued, count, _context)) return;
   _inFlight = true;
   _postedThrough = queued[count - 1].id;
   _postedCount = count;

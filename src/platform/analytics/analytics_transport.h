@@ -24,10 +24,12 @@ struct DeliveryAnswer {
 class AnalyticsTransport {
  public:
   virtual ~AnalyticsTransport() = default;
-  // Starts posting the first `count` events of `events` as one batch (analytics_batch.h). Called
-  // only while nothing is in flight; copies what it needs, so the queue may change meanwhile.
-  virtual void Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) = 0;
+  // Starts posting the first `count` events of `events` as one batch (analytics_batch.h); copies
+  // what it needs, so the queue may change meanwhile. Called only while nothing is in flight.
+  // False when it cannot start at this moment without waiting (try again next frame).
+  virtual bool Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) = 0;
   // True once the post in flight has ended, its outcome in `answer`; nothing is in flight then.
+  // Never waits: false while the post runs (or its outcome cannot be read this instant).
   virtual bool Poll(DeliveryAnswer& answer) = 0;
   // Abandons the post in flight: it is aborted if it can be, and its outcome is never reported.
   virtual void Cancel() = 0;

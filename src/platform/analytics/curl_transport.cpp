@@ -5,6 +5,11 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -38,28 +43,33 @@ class CurlTransport final : public AnalyticsTransport {
     _worker.join();
   }
 
-  void Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) override {
-    std::lock_guard lock(_mutex);
-    if (_state != State::Idle) return;
-    count = std::min(count, events.size());
-    // Assigning into the kept slots reuses their memory from earlier batches.
-    if (_slots.size() < count) _slots.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      _slots[i].id = events[i].id;
-      _slots[i].timeMs = events[i].timeMs;
-      _slots[i].name.assign(events[i].name);
-      _slots[i].data.assign(events[i].data);
+  bool Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) override {
+    {
+      // The worker holds the lock only to change states; if it holds it now, the next frame posts.
+      std::unique_lock lock(_mutex, std::try_to_lock);
+      if (!lock.owns_lock() || _state != State::Idle) return false;
+      count = std::min(count, events.size());
+      // Assigning into the kept slots reuses their memory from earlier batches.
+      if (_slots.size() < count) _slots.resize(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        _slots[i].id = events[i].id;
+        _slots[i].timeMs = events[i].timeMs;
+        _slots[i].name.assign(events[i].name);
+        _slots[i].data.assign(events[i].data);
+      }
+      _count = count;
+      _context.installId.assign(context.installId);
+      _context.platform.assign(context.platform);
+      _state = State::Queued;
     }
-    _count = count;
-    _context.installId.assign(context.installId);
-    _context.platform.assign(context.platform);
-    _state = State::Queued;
-    _wake.notify_all();
+    // Woken after the lock is released, the worker does not wait for the game thread's lock.
+    _wake.notify_one();
+    return true;
   }
 
   bool Poll(DeliveryAnswer& answer) override {
-    std::lock_guard lock(_mutex);
-    if (_state != State::Done) return false;
+    std::unique_lock lock(_mutex, std::try_to_lock);  // busy: asked again next frame
+    if (!lock.owns_lock() || _state != State::Done) return false;
     answer = _answer;
     _state = State::Idle;
     return true;
@@ -80,6 +90,10 @@ class CurlTransport final : public AnalyticsTransport {
   enum class State { Idle, Queued, Sending, Cancelled, Done };
 
   void Run() {
+#ifdef __linux__
+    // Below the game thread: a post never takes the game's core from it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     CURL* curl = curl_easy_init();
     std::unique_lock lock(_mutex);
     for (;;) {

@@ -22,7 +22,8 @@ EM_JS(void, game_analytics_fetch, (const char* url, const char* body, int length
     if (Module.analyticsTicket == ticket) Module.analyticsPost = status;
   };
   try {
-    fetch(UTF8ToString(url), {method: 'POST', body: UTF8ToString(body, length), keepalive: true,
+    // Browsers refuse keepalive bodies past 64 KiB; a longer one goes without it.
+    fetch(UTF8ToString(url), {method: 'POST', body: UTF8ToString(body, length), keepalive: length < 60000,
                               headers: {'Content-Type': 'text/plain'}})
       .then(function(r) { done(r.status); }, function() { done(0); });
   } catch (e) {
@@ -65,10 +66,11 @@ class FetchTransport final : public AnalyticsTransport {
  public:
   explicit FetchTransport(std::string url) : _url(std::move(url)) {}
 
-  void Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) override {
+  bool Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) override {
     Format(events, count, context);
     game_analytics_fetch(_url.c_str(), _body.data(), static_cast<int>(_body.size()));
     _inFlight = true;
+    return true;
   }
 
   bool Poll(DeliveryAnswer& answer) override {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "platform/assets/flat_recipes.h"
+
 namespace game {
 namespace {
 
@@ -147,6 +149,7 @@ void EnsureBuiltIns() {
   MeshRecipes::Register<CylinderParams>("cone", [](const CylinderParams& p, Mesh& m) {
     mesh_build::Cylinder(m, p.radius, 0.0f, p.height, Segments(p.segments, 3), p.color);
   });
+  RegisterFlatRecipes();
 }
 
 }  // namespace

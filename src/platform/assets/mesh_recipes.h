@@ -6,8 +6,9 @@
 //                       "Coin": {"recipe": "cylinder", "radius": 0.3, "height": 0.05, "segments": 16}}
 //
 // The host's recipes: box (size, center), sphere (radius, segments, rings), capsule (radius, height,
-// segments, rings), cylinder and cone (radius, height, segments); each also takes "color", the
-// vertex colour. Other modules register more (a humanoid, rounded sword blades) before loading.
+// segments, rings), cylinder and cone (radius, height, segments), and the flat shapes of
+// flat_recipes.h (flat_ring, flat_cross); each also takes "color", the vertex colour. Other modules register more (a
+// humanoid, rounded sword blades) before loading.
 
 #include <functional>
 #include <string>

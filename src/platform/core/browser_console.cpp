@@ -13,6 +13,8 @@ int ConsoleMethod(LogLevel level) {
   switch (level) {
     case LogLevel::Info:
       return 0;
+    case LogLevel::Warning:
+      return 1;
     case LogLevel::Error:
     case LogLevel::Exception:
       return 2;

@@ -1,11 +1,13 @@
 #pragma once
-// Log: info, error and exception entries, each with an optional context object.
+// Log: info, warning, error and exception entries, each with an optional context object.
 // Entries go to every installed sink; a stderr sink is installed by default and tests install a
-// LogCapture to read what was written. Writing is thread-safe; sinks are added and removed on the
-// main thread.
+// LogCapture to read what was written. Entries below the threshold (SetThreshold; default info)
+// reach no sink: a windowed game keeps warnings and above, so that a real warning is not lost
+// among diagnostic lines. Writing is thread-safe; sinks are added and removed on the main thread.
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,13 @@
 
 namespace game {
 
-enum class LogLevel { Info, Error, Exception };
+// In rising order of severity.
+enum class LogLevel { Info, Warning, Error, Exception };
+
+// "info", "warning", "error", "exception".
+std::string_view LogLevelName(LogLevel level);
+// The level named `name` (a LogLevelName), or nullopt.
+std::optional<LogLevel> ParseLogLevel(std::string_view name);
 
 // One written entry. The context is kept by identity and name: the object may be gone by the time
 // a test reads the entry.
@@ -38,6 +46,7 @@ class LogSink {
 class Log {
  public:
   static void Info(std::string_view text, const Object* context = nullptr);
+  static void Warning(std::string_view text, const Object* context = nullptr);
   static void Error(std::string_view text, const Object* context = nullptr);
   // An exception entry; `text` is empty for the generic exception without a message.
   static void Exception(std::string_view text = {}, const Object* context = nullptr);
@@ -45,6 +54,10 @@ class Log {
   template <class... A>
   static void InfoF(fmt::format_string<A...> f, A&&... a) {
     Info(fmt::format(f, std::forward<A>(a)...));
+  }
+  template <class... A>
+  static void WarningF(fmt::format_string<A...> f, A&&... a) {
+    Warning(fmt::format(f, std::forward<A>(a)...));
   }
   template <class... A>
   static void ErrorF(fmt::format_string<A...> f, A&&... a) {
@@ -55,6 +68,9 @@ class Log {
   static void RemoveSink(LogSink* sink);
   // Turns the default stderr sink on or off (benchmarks and noisy tests turn it off).
   static void SetStderrEnabled(bool enabled);
+  // The least severe level that is written; below it entries are dropped. Default Info.
+  static void SetThreshold(LogLevel level);
+  static LogLevel threshold();
 
  private:
   static void Write(LogLevel level, std::string_view text, const Object* context);

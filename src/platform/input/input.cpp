@@ -14,6 +14,7 @@ void Input::BeginFrame() {
         _position = e.position;
         if (!_held) _down = true;
         _held = true;
+        _touch = e.touch;
         break;
       case InputEventKind::PointerMove:
         _position = e.position;
@@ -48,7 +49,7 @@ void Input::BeginFrame() {
 void Input::ReleaseAll() {
   // What will be held once the queued events apply: a press queued this frame is let go as well,
   // or it would stay held with nothing left to release it.
-  bool held = _held;
+  bool held = _held, touch = _touch;
   Vec2 position = _position;
   std::array<bool, 128> keys = _keyHeld;
   for (const InputEvent& e : _pending) {
@@ -56,6 +57,7 @@ void Input::ReleaseAll() {
       case InputEventKind::PointerDown:
       case InputEventKind::PointerUp:
         held = e.kind == InputEventKind::PointerDown;
+        if (held) touch = e.touch;
         [[fallthrough]];
       case InputEventKind::PointerMove:
         position = e.position;
@@ -68,7 +70,7 @@ void Input::ReleaseAll() {
         break;
     }
   }
-  if (held) Queue({InputEventKind::PointerUp, position, 0});
+  if (held) Queue({InputEventKind::PointerUp, position, 0, touch});
   for (std::size_t k = 0; k < keys.size(); ++k)
     if (keys[k]) Queue({InputEventKind::KeyUp, position, static_cast<int>(k)});
 }

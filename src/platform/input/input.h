@@ -17,6 +17,7 @@ struct InputEvent {
   InputEventKind kind;
   Vec2 position{0, 0};  // pixels, origin at the top-left of the window, +y down
   int key = 0;          // ASCII of the key for key events ('k', 'v', ..., Input::kEscape)
+  bool touch = false;   // a pointer event of a finger, not of the mouse
 };
 
 class Input {
@@ -39,6 +40,8 @@ class Input {
   bool GetPointerUp() const { return _up; }
   // Pointer position in pixels (top-left origin, +y down); the last known while not held.
   Vec2 pointerPosition() const { return _position; }
+  // Whether the pointer's last press came from a finger (a touch screen) rather than the mouse.
+  bool pointerIsTouch() const { return _touch; }
 
   // Key by its character, e.g. GetKeyDown('k').
   bool GetKeyDown(char key) const { return _keyDown[Index(key)]; }
@@ -52,7 +55,7 @@ class Input {
   static std::size_t Index(char key) { return static_cast<unsigned char>(key) & 127u; }
   std::vector<InputEvent> _pending;
   std::vector<InputEvent> _frameEvents;
-  bool _held = false, _down = false, _up = false, _focusLost = false;
+  bool _held = false, _down = false, _up = false, _focusLost = false, _touch = false;
   Vec2 _position{0, 0};
   std::array<bool, 128> _keyHeld{}, _keyDown{}, _keyUp{};
 };

@@ -30,6 +30,9 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
     if (frame < 1 || frame > kMaxFrame) return fail("frames count from 1 to " + std::to_string(kMaxFrame));
     if (!(ls >> verb)) return fail("expected an event after the frame number");
     InputEvent e{InputEventKind::PointerMove, {0, 0}, 0};
+    constexpr std::string_view kFinger = "finger-";
+    e.touch = verb.starts_with(kFinger);
+    if (e.touch) verb.erase(0, kFinger.size());
     if (verb == "down" || verb == "move" || verb == "up") {
       e.kind = verb == "down" ? InputEventKind::PointerDown
                : verb == "up" ? InputEventKind::PointerUp
@@ -38,6 +41,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::st
       if (!(std::fabs(e.position.x) <= kMaxPixel && std::fabs(e.position.y) <= kMaxPixel))
         return fail("expected pixel coordinates within ±1000000 after " + verb);
       script.Add(frame, e);
+    } else if (e.touch) {
+      return fail("unknown event \"finger-" + verb + "\" (finger-down, finger-move, finger-up)");
     } else if (verb == "keydown" || verb == "keyup" || verb == "key") {
       std::string key;
       if (!(ls >> key) || (key.size() != 1 && key != "escape"))

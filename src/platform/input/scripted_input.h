@@ -5,6 +5,8 @@
 //   <frame> down <x> <y>     pointer pressed at pixel (x, y)
 //   <frame> move <x> <y>     pointer moved
 //   <frame> up <x> <y>       pointer released
+//   <frame> finger-down <x> <y>, finger-move <x> <y>, finger-up <x> <y>
+//                            the same with a finger on a touch screen instead of the mouse
 //   <frame> keydown <key>    key pressed (a single character, e.g. k)
 //   <frame> keyup <key>      key released
 //   <frame> key <key>        key pressed in that frame and released in the next

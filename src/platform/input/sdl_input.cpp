@@ -102,12 +102,12 @@ void SdlInput::HandleFinger(const SDL_TouchFingerEvent& e, Input& input, Vec2 pi
     if (_fingerDown || _mouseDown) return;
     _fingerDown = true;
     _finger = e.fingerId;
-    input.Queue({InputEventKind::PointerDown, at, 0});
+    input.Queue({InputEventKind::PointerDown, at, 0, true});
     return;
   }
   if (!_fingerDown || e.fingerId != _finger) return;
   if (e.type == SDL_FINGERUP) _fingerDown = false;
-  input.Queue({e.type == SDL_FINGERUP ? InputEventKind::PointerUp : InputEventKind::PointerMove, at, 0});
+  input.Queue({e.type == SDL_FINGERUP ? InputEventKind::PointerUp : InputEventKind::PointerMove, at, 0, true});
 }
 
 // Keys are their lower-case ASCII character; repeats and keys beyond ASCII are dropped. The phone's

@@ -1,7 +1,8 @@
 #pragma once
 // SdlInput: turns SDL events into the world's input events. The pointer is the left mouse button or
 // the first finger (a second finger is ignored while the first is down); touch coordinates are
-// scaled to window pixels. Also reports what the app loop must act on.
+// scaled to window pixels and a finger's events say so (InputEvent::touch). Also reports what the
+// app loop must act on.
 
 #include <SDL.h>
 

@@ -31,7 +31,7 @@ class FakeTransport : public AnalyticsTransport {
   };
   explicit FakeTransport(Shared& shared) : _s(shared) {}
 
-  void Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) override {
+  bool Post(const std::deque<StoredEvent>& events, std::size_t count, const BatchContext& context) override {
     EXPECT_FALSE(_s.inFlight) << "one post at a time";
     std::string body;
     FormatBatch(body, std::vector<StoredEvent>(events.begin(), events.begin() + static_cast<long>(count)), context);
@@ -40,6 +40,7 @@ class FakeTransport : public AnalyticsTransport {
       lines.push_back(Json::parse(body.substr(at, end - at)));
     _s.posts.push_back(std::move(lines));
     _s.inFlight = true;
+    return true;
   }
   bool Poll(DeliveryAnswer& answer) override {
     if (!_s.inFlight || !_s.answer) return false;

@@ -14,12 +14,13 @@
 namespace game {
 namespace {
 
-// "frame kind x,y key" for each event, e.g. "20 keydown 0,0 k".
+// "frame kind x,y key" for each event, e.g. "20 keydown 0,0 k" ("finger-down" for a finger's).
 std::vector<std::string> Lines(const ScriptedInput& script) {
   static const char* const kKinds[] = {"down", "move", "up", "keydown", "keyup"};
   std::vector<std::string> out;
   for (const ScriptedInput::Timed& t : script.events()) {
-    std::string line = std::to_string(t.frame) + " " + kKinds[static_cast<int>(t.event.kind)] + " " +
+    std::string line = std::to_string(t.frame) + " " + (t.event.touch ? "finger-" : "") +
+                       kKinds[static_cast<int>(t.event.kind)] + " " +
                        std::to_string(static_cast<int>(t.event.position.x)) + "," +
                        std::to_string(static_cast<int>(t.event.position.y));
     if (t.event.key) line += std::string(" ") + static_cast<char>(t.event.key);
@@ -39,6 +40,9 @@ const GoodCase kGood[] = {
     {"PointerDownMoveUp",
      "10 down 270 600\n40 move 200 300\n80 up 200 300\n",
      {"10 down 270,600", "40 move 200,300", "80 up 200,300"}},
+    {"AFingerSaysSo",
+     "10 finger-down 270 600\n40 finger-move 200 300\n80 finger-up 200 300\n",
+     {"10 finger-down 270,600", "40 finger-move 200,300", "80 finger-up 200,300"}},
     {"KeyIsPressedThenReleasedNextFrame", "20 key k", {"20 keydown 0,0 k", "21 keyup 0,0 k"}},
     {"KeyDownAndUpApart", "5 keydown v\n9 keyup v\n", {"5 keydown 0,0 v", "9 keyup 0,0 v"}},
     {"CommentsBlankLinesAndCarriageReturns",
@@ -78,6 +82,7 @@ const BadCase kBad[] = {
     {"OnlyAComment", "7 # nothing", "line 1: expected an event after the frame number"},
     {"UnknownEvent", "7 tap 1 2", "line 1: unknown event \"tap\" (down, move, up, keydown, keyup, key, blur)"},
     {"OneCoordinate", "7 down 1", "line 1: expected two pixel coordinates after down"},
+    {"FingerKey", "7 finger-key k", "line 1: unknown event \"finger-key\" (finger-down, finger-move, finger-up)"},
     {"CoordinateNotANumber", "7 move x 2", "line 1: expected two pixel coordinates after move"},
     {"NoKey", "7 key", "line 1: expected a single-character key or escape after key"},
     {"LongKey", "7 keydown esc", "line 1: expected a single-character key or escape after keydown"},

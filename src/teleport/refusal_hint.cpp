@@ -1,0 +1,78 @@
+#include "teleport/refusal_hint.h"
+
+#include <algorithm>
+
+#include "platform/render/camera.h"
+#include "platform/scene/world.h"
+#include "platform/ui/ui_system.h"
+
+namespace game {
+namespace {
+
+// The word's last part of its time fades out (a share of Seconds).
+constexpr float kFadeShare = 0.35f;
+
+std::size_t Slot(MarkerTint::State why) { return why == MarkerTint::State::Blocked ? 1 : 0; }
+
+}  // namespace
+
+void RefusalHint::Fields(FieldVisitor& v) {
+  v("Word", Word);
+  v("Label", Label);
+  v("Backdrop", Backdrop);
+  v("TooFarText", TooFarText);
+  v("BlockedText", BlockedText);
+  v("MaxShows", MaxShows);
+  v("Seconds", Seconds);
+  v("Above", Above);
+  v("Rise", Rise);
+}
+
+void RefusalHint::Start() {
+  if (Label) _labelColor = Label->color;
+  if (Backdrop) _backdropColor = Backdrop->color;
+  if (Word && _left <= 0) Word->gameObject().SetActive(false);
+}
+
+int RefusalHint::shows(MarkerTint::State why) const { return _shows[Slot(why)]; }
+
+bool RefusalHint::Show(MarkerTint::State why, Vec3 at) {
+  int& count = _shows[Slot(why)];
+  if (count >= MaxShows || !Word || !Label) return false;
+  ++count;
+  Label->text = why == MarkerTint::State::Blocked ? BlockedText : TooFarText;
+  _at = at;
+  _left = std::max(Seconds, 0.01f);
+  Word->gameObject().SetActive(true);
+  Place(0);
+  return true;
+}
+
+void RefusalHint::LateUpdate() {
+  if (_left <= 0) return;
+  _left -= time().unscaledDeltaTime;
+  if (_left <= 0) {
+    if (Word) Word->gameObject().SetActive(false);
+    return;
+  }
+  Place(1 - _left / std::max(Seconds, 0.01f));
+}
+
+// Over the marker's place on the screen, wherever the camera has glided meanwhile.
+void RefusalHint::Place(float t) {
+  UiRect* word = Word.get();
+  const Camera* camera = Camera::main(*world());
+  const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+  if (!word || !camera || !canvas) return;
+  const float scale = world()->GetService<UiSystem>().ScaleOf(*canvas);
+  if (scale <= 0) return;
+  const Vec3 screen = camera->WorldToScreenPoint(_at);
+  const Vec2 size = camera->pixelSize();
+  word->anchorMin = word->anchorMax = Vec2(0, 0);
+  word->anchoredPosition = Vec2(screen.x / scale, (size.y - screen.y) / scale + Above + Rise * t);
+  const float fade = std::clamp((1 - t) / kFadeShare, 0.0f, 1.0f);
+  if (Label) Label->color = Rgba{_labelColor.r, _labelColor.g, _labelColor.b, _labelColor.a * fade};
+  if (Backdrop) Backdrop->color = Rgba{_backdropColor.r, _backdropColor.g, _backdropColor.b, _backdropColor.a * fade};
+}
+
+}  // namespace game
