@@ -419,6 +419,12 @@ void AutoplayBot::Perform(World& world, const View& view) {
       return;
     }
     const Vec2 pixel{screen.x, screen.y};
+    if (hop.heldFrames == 0 && world.GetService<UiSystem>().IsOverUi(pixel)) {
+      // Under a button or panel: the UI would take the press and the teleport never see it.
+      _badTargets.push_back(hop.target);
+      _hop.reset();
+      return;
+    }
     if (hop.heldFrames == 0)
       world.input.Queue({InputEventKind::PointerDown, pixel, 0});
     else if (hop.heldFrames < kHoldFrames)

@@ -3,12 +3,8 @@
 #include "combat/character.h"
 #include "level/game_settings.h"
 #include "level/level_manager.h"
-#include "level/lose_ui.h"
-#include "level/main_ui.h"
-#include "level/victory_ui.h"
 #include "platform/analytics/analytics.h"
 #include "platform/scene/world.h"
-#include "platform/ui/ui_system.h"
 #include "teleport/line_way.h"
 #include "teleport/teleport_ability.h"
 #include "teleport/teleport_check.h"
@@ -55,7 +51,6 @@ void PauseUi::Start() {
 }
 
 void PauseUi::Update() {
-  GuardPausePress();
   if (input().GetKeyDown(Input::kEscape)) {
     if (_open)
       Resume();
@@ -76,9 +71,7 @@ void PauseUi::Open() {
   if (_open) return;
   _open = true;
   TeleportAbility* teleport = PlayerTeleport();
-  // The press on the pause button held the teleport only for itself; the panel holds it now.
-  _teleportWasPaused = teleport && teleport->Pause && !_guarding;
-  _guarding = false;
+  _teleportWasPaused = teleport && teleport->Pause;
   if (teleport) teleport->Pause = true;
   time().timeScale = 0;
   if (Panel) Panel->SetActive(true);
@@ -135,34 +128,6 @@ void PauseUi::ShowSettings() {
   if (VibrationRow) VibrationRow->SetActive(vibrates);
   // Without the row the frame ends below the sound switch (the rows hang from its top).
   if (Box && _boxHeight >= 0) Box->sizeDelta.y = vibrates ? _boxHeight : _boxHeight - VibrationRowHeight;
-}
-
-// The teleport reads the pointer itself; a press on the pause button would otherwise aim (and slow
-// time) under the finger. The hold ends a frame after the release, once the release is past the
-// teleport too, unless the panel has taken over or a result screen paused the teleport meanwhile.
-void PauseUi::GuardPausePress() {
-  TeleportAbility* teleport = PlayerTeleport();
-  if (!teleport) return;
-  const Input& in = input();
-  if (!_guarding && !_open && in.GetPointerDown() && !teleport->Pause && PauseButton &&
-      PauseButton->isActiveAndEnabled()) {
-    world()->GetService<UiSystem>().Layout();
-    const UiRect* rect = PauseButton->gameObject().GetComponent<UiRect>();
-    if (rect && rect->Contains(in.pointerPosition())) {
-      _guarding = true;
-      _guardReleaseFrames = 0;
-      teleport->Pause = true;
-    }
-    return;
-  }
-  if (!_guarding || in.GetPointerHeld()) return;
-  if (++_guardReleaseFrames < 2) return;
-  _guarding = false;
-  const LevelManager* manager = LevelManager::Instance.get();
-  const MainUi* ui = manager ? manager->mainUi.get() : nullptr;
-  const bool resultShown = ui && ((ui->WinUi && ui->WinUi->gameObject().activeSelf()) ||
-                                  (ui->LoseUi && ui->LoseUi->gameObject().activeSelf()));
-  if (!resultShown) teleport->Pause = false;
 }
 
 }  // namespace game

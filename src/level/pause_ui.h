@@ -7,8 +7,8 @@
 // restarts (GameSettings), and the sending of anonymous play statistics (Analytics::SetConsent:
 // off also forgets what was not yet sent).
 //
-// A press that starts on the pause button never aims a teleport. Put it on an object that stays
-// active (the canvas); `Panel` is shown and hidden below it.
+// A press that starts on the pause button never aims a teleport: the UI owns it (UiSystem). Put it
+// on an object that stays active (the canvas); `Panel` is shown and hidden below it.
 
 #include "platform/ui/ui_widgets.h"
 
@@ -54,13 +54,10 @@ class PauseUi : public Behaviour {
  private:
   TeleportAbility* PlayerTeleport() const;
   void ShowSettings();
-  void GuardPausePress();
 
   float _boxHeight = -1;  // the frame's authored height, read when it starts
   bool _open = false;
   bool _teleportWasPaused = false;  // the teleport's pause before the panel opened
-  bool _guarding = false;           // a press on the pause button holds the teleport
-  int _guardReleaseFrames = 0;      // frames since that press ended
 };
 
 }  // namespace game

@@ -36,6 +36,13 @@ constexpr float kNoMove = 0.05f;
 constexpr int kRefusalBuzz = 25;
 // The canvas the touch offset is measured on, when the UI has none.
 const Vec2 kReferenceCanvas{1080, 1920};
+
+// A press that began on a button or panel is the UI's for its whole press and release: it neither
+// aims nor teleports (the release on Next or Restart would otherwise jump).
+bool UiOwnsPointer(World& world) {
+  const UiSystem* ui = world.FindService<UiSystem>();
+  return ui && ui->OwnsPointer();
+}
 }  // namespace
 
 TeleportAbility::TeleportAbility(const TeleportAbility& other)
@@ -82,7 +89,7 @@ void TeleportAbility::DestroyTpHandler() {
 
 Routine TeleportAbility::Aim() {
   for (;;) {
-    if (!Pause) {
+    if (!Pause && !UiOwnsPointer(*world())) {
       if (input().GetPointerHeld()) AimHeld();
       if (input().GetPointerUp()) AimReleased();
     }
@@ -104,8 +111,11 @@ void TeleportAbility::AimHeld() {
     if (!TpPref) return;
     _tpHandler = &world()->Instantiate(*TpPref);
     if (LevelManager* manager = LevelManager::Instance.get()) manager->StartLevel = true;
-    // _canTp keeps the last press's verdict: a new marker has no earlier place to test.
     PlaceMarker(hit->point);
+    // A new marker has no earlier place to test, so it is tested where it was just put: the last
+    // level's verdict must not carry into this one.
+    const Vec3 at = Unit() ? Unit()->transform().position() : transform().position();
+    _canTp = math::Distance(at, _tpHandler->transform().position()) <= RadiusRange;
   } else {
     if (_tpHandler->VisualGO) _tpHandler->VisualGO->SetActive(true);
     // The range test reads the marker where it stood before this frame's placement.

@@ -10,6 +10,7 @@
 #include "level/dudes_killed.h"
 #include "level/hp_bar.h"
 #include "level/level_fixture.h"
+#include "platform/ui/ui_system.h"
 
 namespace game {
 namespace {
@@ -18,6 +19,13 @@ using test::LevelField;
 using test::LevelLayout;
 
 constexpr const char* kStart0 = R"("event":"GameStarted","level":"0"})";
+
+// Objects at and below `o` whose names begin with `prefix`.
+int CountNamed(const GameObject& o, std::string_view prefix) {
+  int n = o.name().starts_with(prefix) ? 1 : 0;
+  for (std::size_t i = 0; i < o.childCount(); ++i) n += CountNamed(o.child(i), prefix);
+  return n;
+}
 
 TEST(LevelManager, LoadsTheStoredLevelRevivedOnItsStartPointWithTheScreensHidden) {
   LevelField f;
@@ -272,6 +280,38 @@ TEST(LevelManager, EveryStartReportIsFollowedByExactlyOneFinish) {
                                c.finish,
                                R"("event":"GameStarted","level":")" + next + R"("})",
                            }));
+  }
+}
+
+// The release of a press on Next or Restart loads the level and nothing else: the teleport, paused
+// until that click and holding the verdict of the last aim, does not take the same release for a
+// jump onto the new start point.
+TEST(LevelManager, TheReleaseOnAResultButtonDoesNotTeleport) {
+  for (bool won : {true, false}) {
+    SCOPED_TRACE(won ? "Next" : "Restart");
+    LevelField f;
+    f.mainUi->gameObject().AddComponent<Canvas>();
+    for (Button* button : {f.winUi->NextButton.get(), f.loseUi->ButtonRestart.get()}) {
+      UiRect& rect = button->gameObject().AddComponent<UiRect>();
+      rect.anchorMin = {0, 0};
+      rect.anchorMax = {1, 1};
+    }
+    LevelManager& m = f.MakeManager({&f.AddLevelTemplate("A", {}), &f.AddLevelTemplate("B", {.start = {2, 0, -3}})});
+    f.Step();
+    if (won) {
+      m.EnemyKilled();
+      f.Current().Escape->OnTriggerEnter(f.PlayerCollider());
+    } else {
+      m.LoseLvl();
+    }
+    f.teleport->_canTp = true;  // the last aim was in range
+    f.Press({0, 0, 3});
+    f.Step();
+    f.Release({0, 0, 3});
+    f.Step();
+    EXPECT_EQ(f.Current().gameObject().name().rfind(won ? "B" : "A", 0), 0u) << "the click loaded the level";
+    EXPECT_FALSE(f.teleport->Pause);
+    EXPECT_EQ(CountNamed(f.Current().gameObject(), "Departure"), 0) << "a departure effect was spawned";
   }
 }
 

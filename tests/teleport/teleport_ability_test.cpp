@@ -1,12 +1,14 @@
 // The aim routine: pressing slows time and shows the line, the marker follows the floor under the
-// pointer, the range test reads the marker's previous place, walls hold the target back, coins on
-// any aimed path are banked by the next teleport, and Pause freezes everything.
+// pointer, the range test reads the marker's previous place (the first of a level its new place),
+// walls hold the target back, coins on any aimed path are banked by the next teleport, a press that
+// began on the UI is left alone, and Pause freezes everything.
 
 #include <gtest/gtest.h>
 
 #include "level/game_fixture.h"
 #include "level/game_settings.h"
 #include "level/level_manager.h"
+#include "platform/ui/ui_system.h"
 
 namespace game {
 namespace {
@@ -34,25 +36,67 @@ TEST(TeleportAbility, PressThatNeverMeetsTheFloorOnlySlowsTimeAndShowsTheLine) {
   EXPECT_FLOAT_EQ(f.world.time.timeScale, 1);
 }
 
-// The first floor hit makes the marker and starts the level, but leaves the range verdict of the
-// last press: released on the next frame, the press teleports by that earlier verdict.
-TEST(TeleportAbility, FirstFloorHitCreatesTheMarkerAndKeepsTheEarlierVerdict) {
-  for (bool earlier : {false, true}) {
-    SCOPED_TRACE(earlier ? "earlier verdict: in range" : "earlier verdict: none yet");
+// The first floor hit of a level makes the marker, starts the level and tests the range where the
+// marker was put: the verdict of the last level's aim does not carry over, so a tap right after a
+// load teleports only within range.
+TEST(TeleportAbility, FirstFloorHitCreatesTheMarkerAndTestsItsRange) {
+  const struct {
+    bool earlier;
+    float z;
+    bool teleports;
+  } cases[] = {{true, 25, false}, {false, 25, false}, {false, 3, true}, {true, 4.5f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "earlier verdict " << c.earlier << ", tap at z " << c.z);
     PlayField f;
     auto& manager = f.world.CreateGameObject("Levels").AddComponent<LevelManager>();
     f.Step();
-    f.teleport->_canTp = earlier;
-    f.Press({0, 0, 3});
+    f.teleport->_canTp = c.earlier;
+    f.Press({0, 0, c.z});
     f.Step();
     ASSERT_NE(f.Marker(), nullptr);
     EXPECT_TRUE(manager.StartLevel);
-    EXPECT_EQ(f.teleport->_canTp, earlier);
-    EXPECT_NEAR(f.Marker()->transform().position().z, 3, 1e-3f);
+    EXPECT_EQ(f.teleport->_canTp, c.teleports);
+    EXPECT_NEAR(f.Marker()->transform().position().z, c.z, 1e-3f);
     EXPECT_FALSE(f.teleport->_tpHandler->VisualGO->activeSelf());  // as the template has it
-    f.Release({0, 0, 3});
+    f.Release({0, 0, c.z});
     f.Step();
-    EXPECT_NEAR(f.PlayerPosition().z, earlier ? 3 : 0, 1e-3f);
+    EXPECT_NEAR(f.PlayerPosition().z, c.teleports ? c.z : 0, 1e-3f);
+  }
+}
+
+// A press that begins on a button or a panel is the UI's: however long it is held and wherever it
+// is released, it neither slows time, nor aims, nor teleports, even with an earlier verdict in range.
+TEST(TeleportAbility, APressThatBeganOnTheUiNeverAimsOrTeleports) {
+  for (bool button : {true, false}) {
+    SCOPED_TRACE(button ? "a button" : "a panel");
+    PlayField f;
+    GameObject& canvas = f.world.CreateGameObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& widget = f.world.CreateGameObject("Widget", &canvas.transform());
+    UiRect& rect = widget.AddComponent<UiRect>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    widget.AddComponent<Image>();
+    int clicks = 0;
+    if (button) widget.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+    f.Step();
+    f.teleport->_canTp = true;
+    f.Press({0, 0, 3});
+    f.Step();
+    widget.SetActive(false);  // what the press began on may go: the press is still the UI's
+    f.Drag({0, 0, 4});
+    f.Step(3);
+    EXPECT_EQ(f.world.time.timeScale, 1);
+    EXPECT_EQ(f.Marker(), nullptr);
+    EXPECT_FALSE(f.line->gameObject().activeSelf());
+    f.Release({0, 0, 4});
+    f.Step();
+    EXPECT_EQ(f.PlayerPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(clicks, 0) << "released off the hidden button";
+    // The next press on the open floor aims again.
+    f.Press({0, 0, 3});
+    f.Step();
+    EXPECT_NE(f.Marker(), nullptr);
   }
 }
 

@@ -148,20 +148,29 @@ void UiSystem::FindTarget(GameObject& o, Vec2 pixel, UiRect*& hit) const {
     if (Shown(o.child(i))) FindTarget(o.child(i), pixel, hit);
 }
 
-bool UiSystem::IsPointerOverUi() const {
+UiRect* UiSystem::TopTargetAt(Vec2 pixel) const {
   UiRect* hit = nullptr;
-  for (Canvas* c : SortedCanvases()) FindTarget(c->gameObject(), _world.input.pointerPosition(), hit);
-  return hit != nullptr;
+  for (Canvas* c : SortedCanvases()) FindTarget(c->gameObject(), pixel, hit);
+  return hit;
+}
+
+bool UiSystem::IsPointerOverUi() const { return TopTargetAt(_world.input.pointerPosition()) != nullptr; }
+
+bool UiSystem::IsOverUi(Vec2 pixel) {
+  Layout();
+  return TopTargetAt(pixel) != nullptr;
 }
 
 void UiSystem::RoutePointer() {
   const Input& in = _world.input;
+  // The release frame still belongs to the press, so that nothing else reads that release.
+  if (_pressEnded) _ownsPress = _pressEnded = false;
   if (!in.GetPointerDown() && !in.GetPointerUp()) return;
   Layout();
   const Vec2 pixel = in.pointerPosition();
   if (in.GetPointerDown()) {
-    UiRect* hit = nullptr;
-    for (Canvas* c : SortedCanvases()) FindTarget(c->gameObject(), pixel, hit);
+    UiRect* hit = TopTargetAt(pixel);
+    _ownsPress = hit != nullptr;
     Button* b = hit ? hit->gameObject().GetComponentInParent<Button>() : nullptr;
     if (b && b->interactable && b->isActiveAndEnabled()) {
       b->pressed = true;
@@ -169,6 +178,7 @@ void UiSystem::RoutePointer() {
     }
   }
   if (in.GetPointerUp()) {
+    _pressEnded = true;
     Button* b = _pressed.get();
     _pressed = nullptr;
     if (!b) return;

@@ -7,6 +7,11 @@
 // (its pressed look shows) and a release inside the same button calls Click(). Hidden or disabled
 // widgets, and those destroyed this frame, neither draw nor catch presses. Routing runs at the
 // start of the frame, after input.
+//
+// A press that begins on a raycast target (a button, a panel, the store) belongs to the UI for its
+// whole press and release, wherever the pointer goes and whatever shows or hides meanwhile:
+// OwnsPointer() says so, and whatever else reads the pointer (the teleport, the bot) leaves such a
+// press alone.
 
 #include <future>
 #include <memory>
@@ -44,6 +49,11 @@ class UiSystem final : public WorldService, public OverlaySource {
   float ScaleOf(const Canvas& canvas) const;
   // True when the pointer is over a raycast target (the game may ignore such presses).
   bool IsPointerOverUi() const;
+  // True when a press at `pixel` (screen pixels) would go to the UI; lays out first.
+  bool IsOverUi(Vec2 pixel);
+  // True from the frame of a press that began on a raycast target through the frame of its release;
+  // false for a press that began elsewhere and between presses. Valid after the frame's routing.
+  bool OwnsPointer() const { return _ownsPress; }
   // The font of Text widgets; default assets/fonts/DejaVuSans.ttf of the source tree.
   void SetFontPath(std::string path) { _fontPath = std::move(path); }
   // Starts baking the font's atlas on another thread now (the first text takes it when done), so
@@ -63,6 +73,7 @@ class UiSystem final : public WorldService, public OverlaySource {
   void LayoutNode(GameObject& o, const Box& parent, const Box& full, float scale, float canvasHeight,
                   const Box* cell = nullptr);
   void FindTarget(GameObject& o, Vec2 pixel, UiRect*& hit) const;
+  UiRect* TopTargetAt(Vec2 pixel) const;
   void DrawNode(GameObject& o, UiPass& pass, float scale);
   void DrawImage(const class Image& image, const UiRect& rect, UiPass& pass, float scale);
   void DrawText(const class Text& text, const UiRect& rect, UiPass& pass, float scale);
@@ -72,6 +83,8 @@ class UiSystem final : public WorldService, public OverlaySource {
   std::vector<Canvas*> _canvases;
   float _safeTop = 0, _safeBottom = 0;
   Ref<Button> _pressed;
+  bool _ownsPress = false;   // the current press began on the UI
+  bool _pressEnded = false;  // its release was this frame: the UI lets go at the next routing
   std::string _fontPath;
   std::unique_ptr<Font> _font;
   std::future<std::unique_ptr<Font>> _fontBaking;  // PrepareFont's bake

@@ -1,9 +1,12 @@
 // UI layout of anchored widgets across aspect ratios and safe areas, and click routing.
 
+#include "platform/ui/ui_system.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/render/renderer.h"
-#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_widgets.h"
 #include "support/test_world.h"
 
@@ -180,6 +183,48 @@ TEST_F(UiClickTest, AnImageOnTopTakesThePress) {
   Release(kInside);
   t.Step();
   EXPECT_EQ(clicks, 1);
+}
+
+// A press that begins on a button or panel is the UI's from its down frame through its up frame,
+// wherever the pointer goes and whatever hides meanwhile; a press that begins elsewhere never is.
+TEST_F(UiClickTest, ThePressBelongsToWhatItBeganOn) {
+  UiRect& panel = Widget("Panel", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 300});
+  panel.gameObject().AddComponent<Image>();
+  UiRect& label = Widget("Label", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 300});
+  label.gameObject().AddComponent<Image>().raycastTarget = false;
+  const struct {
+    const char* name;
+    Vec2 down, up;
+    std::function<void(UiClickTest&)> whileHeld;
+    bool owned;
+  } cases[] = {
+      {"button", kInside, kInside, nullptr, true},
+      {"button, released outside", kInside, kOutside, nullptr, true},
+      {"button hidden by its own press", kInside, kInside,
+       [](UiClickTest& f) { f.rect->gameObject().SetActive(false); }, true},
+      {"panel without a button", {540, 1800}, {540, 900}, nullptr, true},
+      {"open screen, released on the button", kOutside, kInside, nullptr, false},
+      {"an image that takes no presses", {540, 100}, {540, 100}, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rect->gameObject().SetActive(true);
+    t.Step();
+    EXPECT_FALSE(ui().OwnsPointer()) << "no press yet";
+    EXPECT_EQ(ui().IsOverUi(c.down), c.owned);
+    Press(c.down);
+    t.Step();
+    EXPECT_EQ(ui().OwnsPointer(), c.owned) << "down";
+    if (c.whileHeld) c.whileHeld(*this);
+    t.world.input.Queue({InputEventKind::PointerMove, c.up, 0});
+    t.Step(3);
+    EXPECT_EQ(ui().OwnsPointer(), c.owned) << "held";
+    Release(c.up);
+    t.Step();
+    EXPECT_EQ(ui().OwnsPointer(), c.owned) << "the release frame";
+    t.Step();
+    EXPECT_FALSE(ui().OwnsPointer()) << "after the release";
+  }
 }
 
 }  // namespace
