@@ -21,14 +21,20 @@ void EscapeLevel::OnTriggerEnter(Collider& other) {
   TeleportAbility* teleport = character ? character->GetAbility<TeleportAbility>() : nullptr;
   if (!teleport) return;  // only the player wins
   LevelManager* manager = LevelManager::Instance.get();
-  const int levels = manager ? static_cast<int>(manager->Levels.size()) : 0;
-  // On from the level played: a stored progress that named no level loaded the first one.
-  const int played = manager ? manager->PlayedLevel() : -1;
-  const int progress = played >= 0 ? played : SavePrefs::LevelsProgress();
-  SavePrefs::SetLevelsProgress(progress >= 0 && progress < levels - 1 ? progress + 1 : 0);
-  // The same level text as this level's start report: the count before this win.
-  if (manager) manager->ReportLevelFinished(true);
-  SavePrefs::SetLevelsText(SaturatingAdd(SavePrefs::LevelsText(), 1));
+  if (LevelSource* source = manager ? manager->Source.get() : nullptr) {
+    // A level from elsewhere (endless mode) counts its own wins; the main levels' progress stays.
+    manager->ReportLevelFinished(true);
+    source->LevelWon();
+  } else {
+    const int levels = manager ? static_cast<int>(manager->Levels.size()) : 0;
+    // On from the level played: a stored progress that named no level loaded the first one.
+    const int played = manager ? manager->PlayedLevel() : -1;
+    const int progress = played >= 0 ? played : SavePrefs::LevelsProgress();
+    SavePrefs::SetLevelsProgress(progress >= 0 && progress < levels - 1 ? progress + 1 : 0);
+    // The same level text as this level's start report: the count before this win.
+    if (manager) manager->ReportLevelFinished(true);
+    SavePrefs::SetLevelsText(SaturatingAdd(SavePrefs::LevelsText(), 1));
+  }
   teleport->Pause = true;
   SoundCues::Play(gameObject(), "Win");
   GameSettings::Buzz(60);

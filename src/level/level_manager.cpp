@@ -75,6 +75,14 @@ int LevelManager::GetMoneyCollected() const { return SaturatingSub(SavePrefs::Mo
 // ------------------------------------------------------------------------------------ loading
 
 void LevelManager::ReloadStoredLevel() {
+  if (LevelSource* source = Source.get()) {
+    // Not ready yet: the source reloads once it is.
+    if (const Level* level = source->LevelToPlay()) {
+      PlayLevel(*level);
+      if (TeleportAbility* teleport = TeleportOf(Player)) teleport->Pause = false;
+    }
+    return;
+  }
   if (Levels.empty()) {
     Log::Error("LevelManager " + gameObject().Path() + ": no levels to load (Levels is empty)", this);
     return;
@@ -98,6 +106,12 @@ void LevelManager::SetLevel(int id) {
     Log::Error("LevelManager: SetLevel(" + std::to_string(id) + ") names no level template", this);
     return;
   }
+  Load(*Levels[id], id);
+}
+
+void LevelManager::PlayLevel(const Level& level) { Load(level, -1); }
+
+void LevelManager::Load(const Level& levelTemplate, int id) {
   StartLevel = false;
   TeleportAbility* teleport = TeleportOf(Player);
   if (teleport) teleport->DestroyTpHandler();
@@ -106,10 +120,10 @@ void LevelManager::SetLevel(int id) {
   // A level left before its end (a restart from the pause panel) counts as lost, so that every
   // start report is closed by one finish before the next start.
   ReportLevelFinished(false);
-  Analytics::GameStarted(std::to_string(SavePrefs::LevelsText()));
+  Analytics::GameStarted(LevelText());
   _finishOwed = true;
   _playedLevel = id;
-  _levelHandler = &world()->Instantiate(*Levels[id]);
+  _levelHandler = &world()->Instantiate(levelTemplate);
   if (id == 0 && mainUi) SetActive(mainUi->TutorUi, true);
   for (const Ref<Character>& ragdoll : enemyRagdolls)
     if (ragdoll) ragdoll->gameObject().SetActive(false);
@@ -121,7 +135,12 @@ void LevelManager::SetLevel(int id) {
   Level& level = *_levelHandler;
   if (!level.EnemyParent) Log::Error("Level " + level.gameObject().name() + ": no EnemyParent set", &level);
   enemyRest = level.EnemyParent ? level.EnemyParent->childCount() : 0;
-  if (txtLevelize) txtLevelize->text = "Level " + std::to_string(SaturatingAdd(SavePrefs::LevelsText(), 1));
+  if (txtLevelize)
+    txtLevelize->text = Source ? Source->Title() : "Level " + std::to_string(SaturatingAdd(SavePrefs::LevelsText(), 1));
+}
+
+std::string LevelManager::LevelText() const {
+  return Source ? Source->AnalyticsLevel() : std::to_string(SavePrefs::LevelsText());
 }
 
 void LevelManager::HideResultScreens() {
@@ -220,7 +239,7 @@ void LevelManager::WriteWinStats() {
 void LevelManager::ReportLevelFinished(bool success) {
   if (!_finishOwed) return;
   _finishOwed = false;
-  Analytics::GameFinished(success, static_cast<float>(GetMoneyCollected()), std::to_string(SavePrefs::LevelsText()));
+  Analytics::GameFinished(success, static_cast<float>(GetMoneyCollected()), LevelText());
 }
 
 void LevelManager::LoseLvl() {

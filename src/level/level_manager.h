@@ -5,8 +5,10 @@
 // shows the level title, and reports level starts and losses to analytics. One instance is
 // registered; a second one removes its own object.
 
+#include <string>
 #include <vector>
 
+#include "level/level_source.h"
 #include "platform/scene/behaviour.h"
 #include "platform/ui/ui_widgets.h"
 
@@ -32,6 +34,9 @@ class LevelManager : public Behaviour {
   // Loads level `id` of Levels: the old copy goes at the end of the frame, the player is revived and
   // placed on the new start point, the screens are hidden and the buttons re-pointed.
   void SetLevel(int id);
+  // Loads `level`, a level template that is not one of Levels (a generated one), as SetLevel does,
+  // without the first level's tutorial hint.
+  void PlayLevel(const Level& level);
   // Places the player on the current level's start point.
   void SpawnPlayer();
   // An enemy died: counts it and, once every enemy of the level is dead, opens the exit.
@@ -65,6 +70,7 @@ class LevelManager : public Behaviour {
   Ref<Text> txtLevelize;                      // the level title
   std::vector<Ref<Character>> enemyRagdolls;  // ragdoll doubles of the current level's enemies
   bool StartLevel = false;                    // set by the first marker of the level; ranged enemies wait for it
+  Ref<LevelSource> Source;                    // where levels come from instead of Levels (endless mode); none: Levels
 
  private:
   void HideResultScreens();
@@ -72,6 +78,8 @@ class LevelManager : public Behaviour {
   void RevivePlayer();
   void CollectEnemyRagdolls(Transform& enemies);
   void OpenExit(Level& level);
+  void Load(const Level& level, int id);
+  std::string LevelText() const;  // the level as the analytics reports name it
 
   int _playedLevel = -1;
   bool _finishOwed = false;  // a start was reported and its finish not yet

@@ -228,7 +228,7 @@ PlayedGame ReadPlayedGame(Assets& assets) {
 }
 
 void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& levels, const Font& font,
-                      float teleportRange, LevelSheet& out) {
+                      float teleportRange, LevelSheet& out, const std::vector<std::string>& numbers) {
   constexpr int kTileHeight = LevelSheet::kPictureHeight + LevelSheet::kLabelHeight;
   const int count = static_cast<int>(levels.size());
   const int columns = std::max(1, std::min(LevelSheet::kColumns, count));
@@ -251,8 +251,9 @@ void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& lev
     LevelSheetTile tile;
     tile.level = levels[i].name();
     tile.facts = ReadLevelFacts(*levels[i]);
+    const std::string number = i < static_cast<int>(numbers.size()) ? numbers[i] : fmt::format("{}", i + 1);
     tile.label =
-        fmt::format("{}   {} {}   {} {}", i + 1, tile.facts.enemies, tile.facts.enemies == 1 ? "enemy" : "enemies",
+        fmt::format("{}   {} {}   {} {}", number, tile.facts.enemies, tile.facts.enemies == 1 ? "enemy" : "enemies",
                     tile.facts.coins, tile.facts.coins == 1 ? "coin" : "coins");
     tile.x = (i % columns) * LevelSheet::kTileWidth;
     tile.y = (i / columns) * kTileHeight;
@@ -263,14 +264,16 @@ void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& lev
       std::copy(picture.At(0, y), picture.At(0, y) + picture.width * 3, out.image.At(tile.x, tile.y + y));
     Fill(out.image, tile.x, tile.y + tile.pictureHeight, LevelSheet::kTileWidth, tile.labelHeight, kLabelBand);
     const std::uint8_t white[3] = {240, 240, 240}, grey[3] = {170, 180, 195};
-    DrawText(out.image, font, fmt::format("{}", i + 1), tile.x + 10, tile.y + tile.pictureHeight + 44, 40, white);
+    const float numberSize = std::min(40.0f, 40.0f * 110 / std::max(1.0f, font.Measure(number, 40)));
+    DrawText(out.image, font, number, tile.x + 10, tile.y + tile.pictureHeight + 44, numberSize, white);
     const std::string counts =
         fmt::format("{} {}  {} {}", tile.facts.enemies, tile.facts.enemies == 1 ? "enemy" : "enemies", tile.facts.coins,
                     tile.facts.coins == 1 ? "coin" : "coins");
     // The counts take the room right of the number, shrunk to fit it.
-    const float room = LevelSheet::kTileWidth - 80.0f;
+    const float left = 20 + std::max(50.0f, font.Measure(number, numberSize));
+    const float room = LevelSheet::kTileWidth - left - 10;
     const float size = std::min(24.0f, 24.0f * room / std::max(1.0f, font.Measure(counts, 24)));
-    DrawText(out.image, font, counts, tile.x + 70, tile.y + tile.pictureHeight + 40, size, grey);
+    DrawText(out.image, font, counts, tile.x + left, tile.y + tile.pictureHeight + 40, size, grey);
     // A thin seam between tiles.
     Fill(out.image, tile.x + LevelSheet::kTileWidth - 1, tile.y, 1, kTileHeight, kLabelBand);
     out.tiles.push_back(std::move(tile));
@@ -283,11 +286,15 @@ void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& lev
 
 int WriteLevelSheet(const std::string& path, Assets& assets) {
   const PlayedGame game = ReadPlayedGame(assets);
-  const auto& levels = game.levels;
-  if (levels.empty()) {
+  if (game.levels.empty()) {
     std::fprintf(stderr, "game: no levels in %s\n", (assets.directory() / "levels").string().c_str());
     return 1;
   }
+  return WriteLevelSheet(path, assets, game.levels, {}, game.teleportRange);
+}
+
+int WriteLevelSheet(const std::string& path, Assets& assets, const std::vector<AssetRef<GameObject>>& levels,
+                    const std::vector<std::string>& numbers, float teleportRange) {
   auto font = Font::Load((assets.directory() / "fonts" / "DejaVuSans.ttf").string());
   if (!font) {
     std::fprintf(stderr, "game: the level sheet needs fonts/DejaVuSans.ttf\n");
@@ -312,7 +319,7 @@ int WriteLevelSheet(const std::string& path, Assets& assets) {
   {
     World world;
     world.GetService<Renderer>().AttachBackend(std::move(backend));
-    RenderLevelSheet(world, levels, *font, game.teleportRange, sheet);
+    RenderLevelSheet(world, levels, *font, teleportRange, sheet, numbers);
     world.GetService<Renderer>().AttachBackend(nullptr);
   }
   if (!WritePng(path, sheet.image)) {

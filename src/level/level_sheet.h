@@ -51,12 +51,16 @@ struct LevelSheet {
 };
 
 // Draws `levels` through the GPU of `world` (which must have a back end) into `out`; `teleportRange`
-// is the radius of the ring around each start point, in world units.
+// is the radius of the ring around each start point, in world units. Each tile is numbered from 1,
+// or with `numbers[i]` where given ("12/d5" for a generated level's seed and difficulty).
 void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& levels, const Font& font,
-                      float teleportRange, LevelSheet& out);
+                      float teleportRange, LevelSheet& out, const std::vector<std::string>& numbers = {});
 
 // The command: opens an off-screen GPU surface, draws the played levels of `assets` and writes the PNG.
 // Returns the exit code (0, or 1 with the reason printed).
 int WriteLevelSheet(const std::string& path, Assets& assets);
+// The same for `levels` given by the caller (generated ones), numbered as RenderLevelSheet says.
+int WriteLevelSheet(const std::string& path, Assets& assets, const std::vector<AssetRef<GameObject>>& levels,
+                    const std::vector<std::string>& numbers, float teleportRange);
 
 }  // namespace game

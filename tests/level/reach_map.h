@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "combat/obstacle.h"
+#include "platform/core/project_settings.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"
 
@@ -18,12 +20,14 @@ class ReachMap {
   static constexpr float kMarkerRadius = 0.35f;  // the marker's reach into walls
   static constexpr float kEdge = 0.2f;           // floor kept round a point, world units
 
-  // Maps the level around the origin (x -4.5 … 4.5, z -4 … 40) from `start`.
+  // Maps the floor of the loaded level (every collider on the "Floor" layer) from `start`.
   ReachMap(World& world, Vec3 start, float hop) : _hop(hop) {
     PhysicsWorld& physics = PhysicsWorld::Of(world);
     physics.SyncTransforms();
-    for (float z = -4; z <= 40; z += kStep)
-      for (float x = -4.5f; x <= 4.5f; x += kStep) {
+    Vec3 lo{-4.5f, 0, -4}, hi{4.5f, 0, 40};
+    FloorBounds(world, lo, hi);
+    for (float z = lo.z; z <= hi.z; z += kStep)
+      for (float x = lo.x; x <= hi.x; x += kStep) {
         const auto floor = physics.Raycast({x, 5, z}, {0, -1, 0}, 10, LayerSet::Of({"Floor"}));
         if (!floor) continue;
         // A point at the very edge of a floor is one a finger misses as easily as it hits.
@@ -70,6 +74,24 @@ class ReachMap {
     bool hazard;
   };
   static float Flat(Vec3 a, Vec3 b) { return math::Distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z)); }
+  // The box round every floor collider of the world, on the grid; `lo` and `hi` stay when there is none.
+  static void FloorBounds(World& world, Vec3& lo, Vec3& hi) {
+    const auto floor = ProjectSettings::Get().LayerIndex("Floor");
+    bool any = false;
+    for (std::size_t r = 0; floor && r < world.rootCount(); ++r)
+      for (const Collider* c : world.root(r).GetComponentsInChildren<Collider>()) {
+        if (c->gameObject().layer() != *floor) continue;
+        Vec3 a, b;
+        c->GetBounds(a, b);
+        if (a == b) continue;
+        lo = any ? glm::min(lo, a) : a;
+        hi = any ? glm::max(hi, b) : b;
+        any = true;
+      }
+    if (!any) return;
+    lo = glm::floor(lo / kStep) * kStep;
+    hi = glm::ceil(hi / kStep) * kStep;
+  }
   bool Better(std::size_t a, std::size_t b) const {
     if (_cells[a].hazard != _cells[b].hazard) return !_cells[a].hazard;
     return _hops[a] < _hops[b];
