@@ -185,6 +185,12 @@ void FinishContent(const Options& options) {
   StartGameAnalytics(options);  // reads the project's settings
 }
 
+// Waits for content still loading: a window that never opened never waited for it, and the loading
+// must end before the registry it fills goes away with the process.
+void WaitForContent() {
+  if (g_contentLoading.valid()) g_contentLoading.wait();
+}
+
 int RunWindow(const Options& o, FrameDriver* driver) {
   AppConfig config;
   config.driver = driver;
@@ -373,6 +379,7 @@ int main(int argc, char** argv) {
   if (!options->replayFile.empty()) return RunReplay(*options, argv[0]);
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   exitCode = RunGame(*options, argv[0]);
+  WaitForContent();
   FinishGameAnalytics();
   // Everything written is on disk before the process ends.
   if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;
