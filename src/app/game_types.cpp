@@ -7,6 +7,7 @@
 #include "fx/fx_types.h"
 #include "level/level_types.h"
 #include "level/playable_types.h"
+#include "levelgen/levelgen_types.h"
 #include "platform/anim/anim_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/particles/particle_types.h"
@@ -37,6 +38,7 @@ void RegisterAllTypes() {
     RegisterStoreTypes();
     RegisterCombatTypes();
     RegisterLevelTypes();
+    RegisterLevelgenTypes();
     RegisterTeleportTypes();
     RegisterPlayableTypes();
     return true;

@@ -20,6 +20,8 @@
 #include "framework/passive_system.h"
 #include "fx/sound_setting.h"
 #include "level/level_sheet.h"
+#include "levelgen/endless_proof.h"
+#include "levelgen/endless_run.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/app/frame_driver.h"
@@ -27,6 +29,7 @@
 #include "platform/assets/content.h"
 #include "platform/audio/audio.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/child_process.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/input/scripted_input.h"
@@ -175,6 +178,10 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
 #endif
   LoadContent(assetsDir);
   StartGameAnalytics(options);  // reads the project's settings
+  // Endless mode proves each next level in a child process of the game.
+  EndlessRun::MakeProof = [program = ChildProcess::RunningProgram(), assets = assetsDir.string()] {
+    return MakeChildProcessProof(program, assets);
+  };
   return true;
 }
 
@@ -346,6 +353,18 @@ int RunLevelTable(const Options& o, const char* argv0) {
   return RunLevels(config, stdout);
 }
 
+// `--prove-level SEED,DIFFICULTY`: endless mode's proof of one level, in a process of its own, on
+// an in-memory store (the player's is never opened).
+int RunProveLevel(const Options& o, const char* argv0) {
+  const auto assetsDir = FindAssetsDir(argv0, o.assetsDir);
+  if (assetsDir.empty()) {
+    std::fprintf(stderr, "game: no content folder found; use --assets DIR\n");
+    return 2;
+  }
+  LoadContent(assetsDir);
+  return RunLevelProof(o.proveSeed, o.proveDifficulty);
+}
+
 }  // namespace
 }  // namespace game
 
@@ -376,6 +395,7 @@ int main(int argc, char** argv) {
   Random::Shared().Seed(options->seed);
   int exitCode = 0;
   if (options->levelRun) return RunLevelTable(*options, argv[0]);
+  if (options->proveLevel) return RunProveLevel(*options, argv[0]);
   if (!options->replayFile.empty()) return RunReplay(*options, argv[0]);
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   exitCode = RunGame(*options, argv[0]);

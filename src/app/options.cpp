@@ -197,6 +197,18 @@ const std::vector<OptionSpec>& Specs() {
        [](Options& o, const std::string& v) { return ParseLevelRange(v, o); }},
       {"--level-time-limit", "SECONDS", "game seconds a level may take in a --levels run (default 120)",
        [](Options& o, const std::string& v) { return ParseFloat(v, o.levelTimeLimit) && o.levelTimeLimit > 0; }},
+      {"--prove-level", "SEED,DIFFICULTY",
+       "the bot plays the generated level of SEED at DIFFICULTY (1-30) headless and exits: 0 won, 1 not won",
+       [](Options& o, const std::string& v) {
+         const auto c = v.find(',');
+         long seed, difficulty;
+         if (c == std::string::npos || !ParseLong(v.substr(0, c), seed) || !ParseLong(v.substr(c + 1), difficulty))
+           return false;
+         o.proveLevel = true;
+         o.proveSeed = static_cast<unsigned long>(seed);
+         o.proveDifficulty = static_cast<int>(difficulty);
+         return seed >= 0 && difficulty >= 1 && difficulty <= 30;
+       }},
       {"--record", "FILE", "write every frame's input and time step, to replay the run exactly",
        [](Options& o, const std::string& v) {
          o.recordFile = v;

@@ -76,12 +76,12 @@ int LevelManager::GetMoneyCollected() const { return SaturatingSub(SavePrefs::Mo
 
 void LevelManager::ReloadStoredLevel() {
   if (LevelSource* source = Source.get()) {
-    // Not ready yet: the source reloads once it is.
     if (const Level* level = source->LevelToPlay()) {
       PlayLevel(*level);
       if (TeleportAbility* teleport = TeleportOf(Player)) teleport->Pause = false;
+      return;
     }
-    return;
+    // A source with no level to give has let go (Source is none): the main levels go on.
   }
   if (Levels.empty()) {
     Log::Error("LevelManager " + gameObject().Path() + ": no levels to load (Levels is empty)", this);

@@ -13,8 +13,8 @@ class Level;
 class LevelSource {
  public:
   virtual ~LevelSource() = default;
-  // The level template to load now: after a win the next one, after a loss the same. Null when
-  // it is not ready yet; the source then reloads once it is.
+  // The level template to load now: after a win the next one, after a loss the same. Null when it
+  // has none to give; it then clears the manager's Source first, and the main levels are played.
   virtual const Level* LevelToPlay() = 0;
   // The player reached the exit of the level loaded last.
   virtual void LevelWon() = 0;

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers endless mode's component (EndlessRun) with the content loader.
+void RegisterLevelgenTypes();
+
+}  // namespace game
