@@ -121,7 +121,8 @@ const std::vector<OptionSpec>& Specs() {
          o.audioOut = v;
          return !v.empty();
        }},
-      {"--check-content", nullptr, "load every content file, print every error, exit non-zero on any",
+      {"--check-content", nullptr,
+       "load every content file, print every error and every level no player can win, exit non-zero on any",
        [](Options& o, const std::string&) {
          o.checkContent = true;
          return true;

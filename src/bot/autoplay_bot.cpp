@@ -20,6 +20,7 @@
 #include "level/main_ui.h"
 #include "level/victory_ui.h"
 #include "platform/core/layer_set.h"
+#include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/scene/world.h"
@@ -42,6 +43,10 @@ constexpr int kHoldFrames = 4;        // held frames before the release: the mar
 constexpr int kSettleFrames = 3;      // frames after a release before the landing is checked
 constexpr int kStartFrames = 30;      // a player looks before the first touch
 constexpr int kCoinTries = 3;         // hops at one coin before the bot leaves it
+// A plan weighs every pair of landing points: the grid holds at most this many, around the
+// character when the floor is larger, so a plan takes the same few milliseconds on any level.
+constexpr int kMaxPlanCells = 4096;
+constexpr float kGiveUpSeconds = 10;  // game seconds with a goal and no way to it: the level is given up
 
 struct Box2 {
   float minX, minZ, maxX, maxZ;
@@ -176,9 +181,13 @@ class HopPlanner {
       all = {std::min(all.minX, f.minX), std::min(all.minZ, f.minZ), std::max(all.maxX, f.maxX),
              std::max(all.maxZ, f.maxZ)};
     if (view.floors.empty()) return;
-    for (float x = all.minX + kFloorInset; x <= all.maxX - kFloorInset; x += kCell)
-      for (float z = all.minZ + kFloorInset; z <= all.maxZ - kFloorInset; z += kCell) {
-        const Vec3 p{x, view.floorY, z};
+    // Points by index, never by adding kCell to a float that may be too large for it to change.
+    const Axis x = Span(all.minX + kFloorInset, all.maxX - kFloorInset, view.player.x);
+    const Axis z = Span(all.minZ + kFloorInset, all.maxZ - kFloorInset, view.player.z, x.count);
+    _windowed = x.clipped || z.clipped;
+    for (int i = 0; i < x.count; ++i)
+      for (int k = 0; k < z.count; ++k) {
+        const Vec3 p{x.first + static_cast<float>(i) * kCell, view.floorY, z.first + static_cast<float>(k) * kCell};
         if (Landable(p, bad)) _cells.push_back(p);
       }
   }
@@ -245,10 +254,30 @@ class HopPlanner {
   }
 
   const std::vector<Vec3>& cells() const { return _cells; }
+  // The floor is larger than the grid: it covers the floor round the character only.
+  bool windowed() const { return _windowed; }
 
  private:
+  // Grid points along one axis from `lo` to `hi`: all of them, or as many as the cell budget leaves
+  // (`across` points on the other axis), centred on `at` and kept inside the floor.
+  struct Axis {
+    float first = 0;
+    int count = 0;
+    bool clipped = false;
+  };
+  static Axis Span(float lo, float hi, float at, int across = 0) {
+    if (!(hi >= lo)) return {};
+    const double all = std::floor((static_cast<double>(hi) - lo) / kCell) + 1;
+    const int budget = across > 0 ? kMaxPlanCells / across : static_cast<int>(std::sqrt(kMaxPlanCells));
+    if (all <= budget) return {lo, static_cast<int>(all), false};
+    const float half = 0.5f * static_cast<float>(budget - 1) * kCell;
+    const float first = std::clamp(at - half, lo, hi - 2 * half);
+    return {first, budget, true};
+  }
+
   const AutoplayBot::View& _view;
   std::vector<Vec3> _cells;
+  bool _windowed = false;
 };
 
 AutoplayBot::Outcome AutoplayBot::ReadOutcome(World& world) {
@@ -281,7 +310,10 @@ void AutoplayBot::BeforeStep(World& world, long frame, float& deltaSeconds) {
     _failedHops = 0;
     _waitFrames = kStartFrames;
     _lastOutcome = Outcome::Playing;
+    _gaveUp.clear();
+    _noWaySince = -1;
   }
+  if (!_gaveUp.empty()) return;
   const View view = ReadView(world);
   if (!view.playing) return;
   if (_hop) {
@@ -313,20 +345,43 @@ void AutoplayBot::Think(World& world, const View& view) {
   if (std::optional<Vec3> next = ChooseHop(view)) {
     if (Tracing()) std::fprintf(stderr, "bot   hop to (%.2f, %.2f)\n", next->x, next->z);
     _hop = Hop{*next, 0, false, 0, view.player};
+    _noWaySince = -1;
     return;
   }
-  _waitFrames = 6;  // nothing to do from here: the sword is working, or there is no way yet
+  // A goal with no way to it for long is a level that cannot be planned: a loss, with the reason.
+  if (_noWay.empty()) {
+    _noWaySince = -1;
+  } else if (_noWaySince < 0) {
+    _noWaySince = world.time.time;
+  } else if (world.time.time - _noWaySince >= kGiveUpSeconds) {
+    _gaveUp = _noWay;
+    Log::Info("bot: gives this level up: " + _gaveUp);
+    return;
+  }
+  // Nothing to do from here: the sword is working, or there is no way yet (looked for again less
+  // often: a plan that finds no way has weighed every pair of points).
+  _waitFrames = _noWay.empty() ? 6 : 30;
 }
 
 std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) {
+  _noWay.clear();
   HopPlanner planner(view, _badTargets);
+  _lastPlanCells = planner.cells().size();
+  // Why the plan toward `what` found nothing.
+  const auto noWayTo = [&](const char* what) {
+    _noWay = planner.cells().empty() ? std::string("no floor to land on")
+             : planner.windowed()    ? std::string(what) + " lies beyond the floor planned round the character"
+                                     : std::string("no chain of hops reaches ") + what;
+  };
   if (!view.enemies.empty()) {
     const View::Enemy* target = &view.enemies[0];
     for (const auto& e : view.enemies)
       if (Flat(e.position, view.player) < Flat(target->position, view.player)) target = &e;
     const float strike = std::max(1.0f, view.reach * 0.7f);
     if (Flat(view.player, target->position) <= strike) return std::nullopt;  // in reach: let the sword work
-    return planner.FirstHop([&](Vec3 p) { return Flat(p, target->position) <= strike; }, &target->position);
+    auto hop = planner.FirstHop([&](Vec3 p) { return Flat(p, target->position) <= strike; }, &target->position);
+    if (!hop) noWayTo("the nearest enemy");
+    return hop;
   }
   if (view.balls.empty()) {
     // Safe: the last enemy is down. A coin is banked by a path that crosses it, so the hop is
@@ -343,8 +398,12 @@ std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) {
   if (view.exit) {
     const Vec3 spot{view.exit->x, view.floorY, view.exit->z};
     if (Flat(spot, view.player) <= view.hopRange) return spot;
-    return planner.FirstHop([&](Vec3 p) { return Flat(p, spot) <= view.hopRange * 0.9f; }, nullptr);
+    auto hop = planner.FirstHop([&](Vec3 p) { return Flat(p, spot) <= view.hopRange * 0.9f; }, nullptr);
+    if (!hop) noWayTo("the exit");
+    return hop;
   }
+  // Every enemy down, or none that can die, and the exit still shut: nothing will change.
+  if (view.balls.empty()) _noWay = "no enemy left to fight and the exit is shut";
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 // open exit. A water ball flying at the character is dodged by a sideways hop.
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,11 @@ class AutoplayBot : public FrameDriver {
   static Outcome ReadOutcome(World& world);
 
   int teleports() const { return _teleports; }
+  // Why the bot gave the current level up (a goal it found no way to for a while), or empty while
+  // it plays. A level given up is a loss.
+  const std::string& gaveUp() const { return _gaveUp; }
+  // Landing points of the last plan's grid: never more than a fixed budget, whatever the floor.
+  std::size_t lastPlanCells() const { return _lastPlanCells; }
 
   // The level as the bot reads it from the screen (defined in the .cpp).
   struct View;
@@ -70,6 +76,10 @@ class AutoplayBot : public FrameDriver {
   std::vector<std::pair<Vec3, int>> _coinTries;  // hops made at each coin
   int _buttonFrames = 0;                         // press/release steps of a result-screen button
   Outcome _lastOutcome = Outcome::Playing;
+  std::string _noWay;       // the last plan's goal and why no hop leads to it; empty when one did
+  double _noWaySince = -1;  // game time of the first plan in a row with no way; -1: none
+  std::string _gaveUp;
+  std::size_t _lastPlanCells = 0;
 };
 
 }  // namespace game

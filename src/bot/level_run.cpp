@@ -52,6 +52,12 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
   World world;
   MakeHeadless(world);
   if (!LoadFirstScene(world, config.scene)) return r;
+  if (const LevelManager* lm = LevelManager::Instance.get();
+      lm && level - 1 < static_cast<int>(lm->Levels.size()) && !lm->Levels[static_cast<std::size_t>(level - 1)]) {
+    r.loadFailed = true;
+    world.Quit();
+    return r;
+  }
   AutoplayBot bot(AutoplayBot::Mode::OneLevel);
   const int startMoney = SavePrefs::Money();
   for (long frame = 1;; ++frame) {
@@ -62,6 +68,10 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
     r.seconds = world.time.time;
     if (outcome != AutoplayBot::Outcome::Playing) {
       r.won = outcome == AutoplayBot::Outcome::Won;
+      break;
+    }
+    if (!bot.gaveUp().empty()) {
+      r.gaveUp = bot.gaveUp();
       break;
     }
     if (r.seconds > config.timeLimitSeconds) {
@@ -101,10 +111,16 @@ int RunLevels(const LevelRunConfig& config, std::FILE* out) {
   for (const LevelResult& r : results) {
     won += r.won;
     // A level not won in time counts as lost: the table says which way it was lost.
-    const char* why = r.won ? "exit" : r.timedOut ? "time" : "died";
+    const char* why = r.won               ? "exit"
+                      : r.loadFailed      ? "load"
+                      : !r.gaveUp.empty() ? "plan"
+                      : r.timedOut        ? "time"
+                                          : "died";
     std::fprintf(out, "%-6d %-6s %-5s %8.1f %9d %6d %7.1f %s\n", r.level, r.won ? "won" : "lost", why, r.seconds,
                  r.teleports, r.coins, r.health, fmt::format("{:016x}", r.stateHash).c_str());
   }
+  for (const LevelResult& r : results)
+    if (!r.gaveUp.empty()) std::fprintf(out, "levels: level %d given up: %s\n", r.level, r.gaveUp.c_str());
   std::fprintf(out, "levels: %d won, %d lost of %zu\n", won, static_cast<int>(results.size()) - won, results.size());
   return won == static_cast<int>(results.size()) ? 0 : 1;
 }

@@ -21,7 +21,9 @@ struct LevelResult {
   int level = 0;  // 1-based
   bool won = false;
   bool timedOut = false;
-  float seconds = 0;  // game seconds played
+  bool loadFailed = false;  // its file failed to load: not played (the manager would play the next)
+  std::string gaveUp;       // the bot found no way to win it: why
+  float seconds = 0;        // game seconds played
   int teleports = 0;
   int coins = 0;     // coins banked
   float health = 0;  // the player's hit points at the end

@@ -38,6 +38,15 @@ void SetActive(const Ref<T>& component, bool active) {
   if (component) component->gameObject().SetActive(active);
 }
 
+// `id`, or when that level failed to load, the next one that did (after the last comes the first);
+// -1 when none did.
+int LoadedFrom(const std::vector<Ref<Level>>& levels, int id) {
+  const int n = static_cast<int>(levels.size());
+  for (int k = 0; k < n; ++k)
+    if (levels[static_cast<std::size_t>((id + k) % n)]) return (id + k) % n;
+  return -1;
+}
+
 }  // namespace
 
 LevelManager::LevelManager(const LevelManager& other)
@@ -102,9 +111,24 @@ void LevelManager::ReloadStoredLevel() {
 }
 
 void LevelManager::SetLevel(int id) {
-  if (id < 0 || id >= static_cast<int>(Levels.size()) || !Levels[id]) {
+  if (id < 0 || id >= static_cast<int>(Levels.size())) {
     Log::Error("LevelManager: SetLevel(" + std::to_string(id) + ") names no level template", this);
     return;
+  }
+  // A level whose file failed to load is an empty place in the list: the next one is played, and
+  // the progress names it, so that its win moves on past the broken one.
+  if (const int loaded = LoadedFrom(Levels, id); loaded != id) {
+    if (loaded < 0) {
+      Log::Error("LevelManager: SetLevel(" + std::to_string(id) +
+                     ") names no level template, and no other level loaded: there is nothing to play",
+                 this);
+      return;
+    }
+    Log::Error("LevelManager: level " + std::to_string(id + 1) + " failed to load; playing level " +
+                   std::to_string(loaded + 1) + " instead",
+               this);
+    if (SavePrefs::LevelsProgress() == id) SavePrefs::SetLevelsProgress(loaded);
+    id = loaded;
   }
   Load(*Levels[id], id);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "combat/ability_attack_melee.h"
 #include "combat/character.h"
 #include "level/escape_level.h"
 #include "level/level.h"
@@ -158,6 +159,23 @@ void DrawLevel(World& world, const GameObject& level, Camera& camera, RenderText
   world.Step(0);  // the copy goes at the end of this frame
 }
 
+// The tile of a level that failed to load: no picture, its number and a red "failed to load".
+LevelSheetTile BrokenTile(RgbImage& image, const Font& font, int i, int columns) {
+  LevelSheetTile tile;
+  tile.label = fmt::format("{}   failed to load", i + 1);
+  tile.x = (i % columns) * LevelSheet::kTileWidth;
+  tile.y = (i / columns) * (LevelSheet::kPictureHeight + LevelSheet::kLabelHeight);
+  tile.pictureHeight = LevelSheet::kPictureHeight;
+  tile.labelHeight = LevelSheet::kLabelHeight;
+  const std::uint8_t white[3] = {240, 240, 240}, red[3] = {235, 80, 70};
+  Fill(image, tile.x, tile.y + tile.pictureHeight, LevelSheet::kTileWidth, tile.labelHeight, kLabelBand);
+  DrawText(image, font, fmt::format("{}", i + 1), tile.x + 10, tile.y + tile.pictureHeight + 44, 40, white);
+  DrawText(image, font, "failed to load", tile.x + 70, tile.y + tile.pictureHeight + 40, 24, red);
+  DrawText(image, font, "failed to load", tile.x + 60, tile.y + tile.pictureHeight / 2, 28, red);
+  Fill(image, tile.x + LevelSheet::kTileWidth - 1, tile.y, 1, tile.pictureHeight + tile.labelHeight, kLabelBand);
+  return tile;
+}
+
 }  // namespace
 
 LevelFacts ReadLevelFacts(const GameObject& level) {
@@ -202,6 +220,7 @@ std::vector<AssetRef<GameObject>> LevelsInOrder(const Assets& assets) {
 PlayedGame ReadPlayedGame(Assets& assets) {
   PlayedGame game;
   game.teleportRange = TeleportAbility().RadiusRange;
+  game.swordRange = AbilityAttackMelee()._range;
   const std::string shown = "scenes/" + ProjectSettings::Get().firstScene + ".json";
   ContentErrors errors;  // a broken scene is the content check's to report
   auto doc = ReadJsonFile(assets.directory() / shown, shown, errors);
@@ -215,15 +234,21 @@ PlayedGame ReadPlayedGame(Assets& assets) {
     return game;
   }
   for (const Ref<Level>& level : manager->Levels) {
-    if (!level) continue;
+    if (!level) {
+      game.levels.emplace_back();
+      continue;
+    }
     GameObject& root = level->gameObject();
     const std::string reference = assets.ReferenceOf(&root);
     game.levels.emplace_back(&root, reference.substr(reference.find(':') + 1));
   }
   // A scene that is not running has no abilities collected yet: the component itself.
-  if (manager->Player)
+  if (manager->Player) {
     if (const auto* teleport = manager->Player->gameObject().GetComponent<TeleportAbility>())
       game.teleportRange = teleport->RadiusRange;
+    if (const auto* sword = manager->Player->gameObject().GetComponent<AbilityAttackMelee>())
+      game.swordRange = sword->_range;
+  }
   return game;
 }
 
@@ -248,6 +273,10 @@ void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& lev
 
   RgbImage picture;
   for (int i = 0; i < count; ++i) {
+    if (!levels[i]) {
+      out.tiles.push_back(BrokenTile(out.image, font, i, columns));
+      continue;
+    }
     LevelSheetTile tile;
     tile.level = levels[i].name();
     tile.facts = ReadLevelFacts(*levels[i]);

@@ -28,9 +28,11 @@ std::vector<AssetRef<GameObject>> LevelsInOrder(const Assets& assets);
 // What the game plays, read from the project's first scene: the LevelManager's level list in its
 // order (every level asset, LevelsInOrder, when the scene has no manager) and the player's
 // teleport range (RadiusRange).
+// A level that failed to load keeps its place as an empty handle.
 struct PlayedGame {
   std::vector<AssetRef<GameObject>> levels;
   float teleportRange = 0;
+  float swordRange = 0;  // the player's sword's reach (AbilityAttackMelee._range)
 };
 PlayedGame ReadPlayedGame(Assets& assets);
 // "Level2" < "Level10": digit runs compare as numbers, the rest as text.
@@ -52,7 +54,8 @@ struct LevelSheet {
 
 // Draws `levels` through the GPU of `world` (which must have a back end) into `out`; `teleportRange`
 // is the radius of the ring around each start point, in world units. Each tile is numbered from 1,
-// or with `numbers[i]` where given ("12/d5" for a generated level's seed and difficulty).
+// or with `numbers[i]` where given ("12/d5" for a generated level's seed and difficulty). An empty
+// handle (a level that failed to load) gets a tile of its own saying so.
 void RenderLevelSheet(World& world, const std::vector<AssetRef<GameObject>>& levels, const Font& font,
                       float teleportRange, LevelSheet& out, const std::vector<std::string>& numbers = {});
 

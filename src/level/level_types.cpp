@@ -6,6 +6,7 @@
 #include "level/escape_level.h"
 #include "level/hp_bar.h"
 #include "level/level.h"
+#include "level/level_check.h"
 #include "level/level_manager.h"
 #include "level/look_at_cam.h"
 #include "level/lose_ui.h"
@@ -18,6 +19,7 @@
 namespace game {
 
 void RegisterLevelTypes() {
+  RegisterLevelContentCheck();
   ComponentTypes::Register<CameraCont>("CameraCont");
   ComponentTypes::Register<CameraManager>("CameraManager");
   ComponentTypes::Register<LookAtCam>("LookAtCam");

@@ -22,11 +22,13 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
 FILL_AFTER = 1.5  # seconds of the run before the disk fills
-FULL_FOR = 3.0    # seconds it stays full
+FULL_FOR = 3.0    # seconds it stays full, at least: it stays full until the game says saving stopped
+LONGEST_FULL = 120.0  # a game starved of CPU on a loaded machine may take long to commit again
 
 
 def mount_tmpfs(folder, size):
@@ -64,16 +66,22 @@ def sample(pid):
         return None
 
 
-def fill_and_hold(folder, seconds, pid):
-    """Fills `folder` and keeps it full for `seconds`, taking every byte freed; returns the
-    bot's samples meanwhile."""
+def fill_and_hold(folder, seconds, pid, stopped):
+    """Fills `folder` and keeps it full, taking every byte freed, for `seconds` and until the
+    `stopped` event is set (the game said saving stopped) or it has ended; returns the bot's
+    samples meanwhile and the seconds it was full."""
     samples = []
     fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
     chunk = b"\0" * 4096
-    end = time.monotonic() + seconds
-    next_sample = time.monotonic()
+    start = time.monotonic()
+    next_sample = start
+
+    def holding():
+        held = time.monotonic() - start
+        return held < LONGEST_FULL and (held < seconds or not stopped.is_set()) and samples[-1:] != [None]
+
     try:
-        while time.monotonic() < end:
+        while holding():
             try:
                 os.write(fd, chunk)
             except OSError:
@@ -83,7 +91,7 @@ def fill_and_hold(folder, seconds, pid):
                 next_sample += 0.25
     finally:
         os.close(fd)
-    return samples
+    return samples, time.monotonic() - start
 
 
 def main():
@@ -104,16 +112,29 @@ def main():
         run = [args.game, "--headless", "--autoplay", "--frames", str(args.frames), "--data-dir"]
         reference = subprocess.Popen(run + [normal], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         bot = subprocess.Popen(run + [small], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        err_lines = []
+        stopped = threading.Event()
+
+        def read_log():
+            for line in bot.stderr:
+                err_lines.append(line)
+                if "prefs: saving stopped" in line:
+                    stopped.set()
+
+        reader = threading.Thread(target=read_log, daemon=True)
+        reader.start()
         started = time.monotonic()
         while time.monotonic() - started < FILL_AFTER and bot.poll() is None:
             time.sleep(0.05)
         before = sample(bot.pid)
-        full = fill_and_hold(small, FULL_FOR, bot.pid)
+        full, held = fill_and_hold(small, FULL_FOR, bot.pid, stopped)
         after = sample(bot.pid)
         os.unlink(os.path.join(small, "filler"))
         if bot.poll() is not None or None in full or before is None or after is None:
             problems.append("the run ended before the disk was freed: give it more --frames")
-        err = bot.communicate(timeout=600)[1]
+        bot.wait(timeout=600)
+        reader.join(timeout=60)
+        err = "".join(err_lines)
         reference.wait(timeout=600)
         if bot.returncode != 0:
             problems.append(f"the run on the disk that filled exited with status {bot.returncode}")
@@ -135,9 +156,9 @@ def main():
             problems.append(f"the analytics queue differs: {len(events)} events, the reference has {len(want_events)}")
         rss = [s[0] for s in full if s]
         if before and after and rss:
-            cpu_full = (after[1] - before[1]) / FULL_FOR
+            cpu_full = (after[1] - before[1]) / held
             print(f"figures: {len(keys)} keys and {len(events)} events as in the reference; while full for "
-                  f"{FULL_FOR:.0f} s: resident {min(rss) // 1024}-{max(rss) // 1024} MB (before {before[0] // 1024} "
+                  f"{held:.1f} s: resident {min(rss) // 1024}-{max(rss) // 1024} MB (before {before[0] // 1024} "
                   f"MB), CPU {cpu_full:.0%} of a core; log: {stops[0] if stops else '-'} / "
                   f"{resumes[0] if resumes else '-'}")
     finally:

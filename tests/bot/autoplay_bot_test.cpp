@@ -1,6 +1,7 @@
-// The bot plays through pointer events only: it wins a small level, loses one that cannot be won
-// (every enemy walled in beyond the sword's reach) and reports it as lost, and two runs over the
-// same levels end in the same state.
+// The bot plays through pointer events only: it wins a small level, gives up one it cannot plan
+// (every enemy walled in beyond the sword's reach, an enemy far beyond the floor it plans on, no
+// enemy at all) as a loss with the reason, plans a huge floor on a bounded grid, and two runs over
+// the same levels end in the same state.
 
 #include "bot/autoplay_bot.h"
 
@@ -47,6 +48,27 @@ constexpr const char* kWalledIn = R"({"name": "BotWalledIn",
     {"template": "Exit", "name": "Escape", "position": [0, 0, 13]}
   ]})";
 
+// A brute 3,000 units ahead, on a floor made huge by the test.
+constexpr const char* kFarBrute = R"({"name": "BotFarBrute",
+  "components": [{"type": "Level", "StartPoint": "@StartPoint", "Escape": "@Escape#EscapeLevel", "EnemyParent": "@EnemyParent"}],
+  "children": [
+    {"name": "Floors", "children": [{"template": "FloorTile", "position": [0, 0, 0], "scale": [7, 1, 16]}]},
+    {"name": "StartPoint", "position": [0, 0, 0]},
+    {"name": "EnemyParent", "children": [
+      {"template": "Brute", "name": "Enemy1", "position": [0, 0, 3000], "rotation": [0, 180, 0]}]},
+    {"template": "Exit", "name": "Escape", "position": [0, 0, 3006]}
+  ]})";
+
+// No enemy: the exit, which opens on the last kill, never opens.
+constexpr const char* kNoEnemies = R"({"name": "BotNoEnemies",
+  "components": [{"type": "Level", "StartPoint": "@StartPoint", "Escape": "@Escape#EscapeLevel", "EnemyParent": "@EnemyParent"}],
+  "children": [
+    {"name": "Floors", "children": [{"template": "FloorTile", "position": [0, 0, 6], "scale": [7, 1, 16]}]},
+    {"name": "StartPoint", "position": [0, 0, 0]},
+    {"name": "EnemyParent"},
+    {"template": "Exit", "name": "Escape", "position": [0, 0, 12]}
+  ]})";
+
 class AutoplayBotTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -67,6 +89,8 @@ class AutoplayBotTest : public testing::Test {
     AutoplayBot::Outcome outcome = AutoplayBot::Outcome::Playing;
     float seconds = 0;
     int teleports = 0;
+    std::string gaveUp;
+    std::size_t mostPlanCells = 0;  // the largest grid a plan was made on
   };
 
   // The shipped main scene playing `level` alone, the bot at the controls, for at most `limit` s.
@@ -84,14 +108,18 @@ class AutoplayBotTest : public testing::Test {
     lm->Levels = {Ref<Level>(level.GetComponent<Level>())};
     AutoplayBot bot(AutoplayBot::Mode::OneLevel);
     Outcome out;
-    for (long frame = 1; out.outcome == AutoplayBot::Outcome::Playing && world.time.time < limitSeconds; ++frame) {
+    for (long frame = 1;
+         out.outcome == AutoplayBot::Outcome::Playing && bot.gaveUp().empty() && world.time.time < limitSeconds;
+         ++frame) {
       float delta = test::TestWorld::kFrame;
       bot.BeforeStep(world, frame, delta);
       world.Step(delta);
       out.outcome = AutoplayBot::ReadOutcome(world);
+      out.mostPlanCells = std::max(out.mostPlanCells, bot.lastPlanCells());
     }
     out.seconds = world.time.time;
     out.teleports = bot.teleports();
+    out.gaveUp = bot.gaveUp();
     world.Quit();
     return out;
   }
@@ -105,11 +133,43 @@ TEST_F(AutoplayBotTest, WinsASmallLevelThroughPointerEvents) {
   EXPECT_GE(out.teleports, 2);  // to the brute, then into the exit
 }
 
-TEST_F(AutoplayBotTest, CannotWinALevelWhoseEnemiesAreWalledIn) {
-  auto level = BuildLevel(kWalledIn);
+// A level it cannot plan is given up, well before the time a level may take, with the reason.
+TEST_F(AutoplayBotTest, GivesUpALevelItCannotPlanWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* json;
+    float floorScale;  // of the floor tile, across and along; 0: as built
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"walled in", kWalledIn, 0, "no chain of hops reaches the nearest enemy"},
+      // 10,000 units square, the brute 3,000 ahead: far past the grid round the character.
+      {"huge floor, enemy far away", kFarBrute, 10000,
+       "the nearest enemy lies beyond the floor planned round the character"},
+      {"no enemies", kNoEnemies, 0, "no enemy left to fight and the exit is shut"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto level = BuildLevel(c.json);
+    ASSERT_TRUE(level);
+    if (c.floorScale > 0) level->transform().Find("Floors")->GetChild(0).SetLocalScale({c.floorScale, 1, c.floorScale});
+    const Outcome out = Play(*level, 60);
+    EXPECT_NE(out.outcome, AutoplayBot::Outcome::Won);
+    EXPECT_EQ(out.gaveUp, c.reason);
+    EXPECT_LT(out.seconds, 20);
+    EXPECT_LE(out.mostPlanCells, 4096u);
+  }
+}
+
+// On a floor far larger than the grid, the grid round the character still wins a level.
+TEST_F(AutoplayBotTest, WinsOnAHugeFloorPlanningRoundTheCharacter) {
+  auto level = BuildLevel(kWinnable);
   ASSERT_TRUE(level);
-  const Outcome out = Play(*level, 20);
-  EXPECT_NE(out.outcome, AutoplayBot::Outcome::Won);
+  level->transform().Find("Floors")->GetChild(0).SetLocalScale({10000, 1, 10000});
+  const Outcome out = Play(*level, 60);
+  EXPECT_EQ(out.outcome, AutoplayBot::Outcome::Won) << out.gaveUp;
+  EXPECT_GT(out.mostPlanCells, 1000u);
+  EXPECT_LE(out.mostPlanCells, 4096u);
 }
 
 TEST(AutoplayBotLevels, TwoRunsOverTheSameLevelsEndInTheSameState) {

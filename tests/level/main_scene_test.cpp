@@ -19,12 +19,12 @@
 #include "level/escape_level.h"
 #include "level/game_settings.h"
 #include "level/level.h"
+#include "level/level_check.h"
 #include "level/level_manager.h"
 #include "level/level_sheet.h"
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
 #include "level/pause_ui.h"
-#include "level/reach_map.h"
 #include "level/tutor_arrows.h"
 #include "level/victory_ui.h"
 #include "platform/assets/content.h"
@@ -195,22 +195,18 @@ TEST_F(MainScene, EveryShippedLevelLoadsPlayable) {
   EXPECT_EQ(ErrorsLogged(), 0);
 }
 
-// With hops a little under the teleport range, every enemy has reachable floor within the
-// sword's reach, and the exit has reachable floor under it.
-TEST_F(MainScene, EveryEnemyAndTheExitAreReachable) {
-  const float hop = teleport->RadiusRange * 0.9f;
-  const float sword = manager->Player->GetAbility<AbilityAttackMelee>()->_range * 0.9f;
+// Every shipped level passes the content check's look at levels: every enemy can be killed and
+// has reachable floor within the sword's reach for hops a little under the teleport range, and
+// the exit has reachable floor under it (see level_check.h).
+TEST_F(MainScene, EveryLevelCanBeWon) {
+  const PlayerReach reach =
+      PlayerReach::Of(teleport->RadiusRange, manager->Player->GetAbility<AbilityAttackMelee>()->_range);
   for (std::size_t id = 0; id < manager->Levels.size(); ++id) {
     manager->SetLevel(static_cast<int>(id));
     Step();
     Level& level = Current();
     SCOPED_TRACE(level.gameObject().name());
-    const ReachMap reach(world(), level.StartPoint->position(), hop);
-    for (int i = 0; i < level.EnemyParent->childCount(); ++i) {
-      const Transform& enemy = level.EnemyParent->GetChild(i);
-      EXPECT_TRUE(reach.Near(enemy.position(), sword)) << enemy.gameObject().name();
-    }
-    EXPECT_TRUE(reach.Near(level.Escape->transform().position(), 0.6f)) << "the exit";
+    EXPECT_EQ(FindUnwinnable(world(), level.gameObject(), reach), std::vector<std::string>{});
   }
 }
 

@@ -70,7 +70,7 @@ class ShippedLevels : public ::testing::Test {
   // Hops along a planned chain to a point between `nearest` and `farthest` of `at`. Returns what
   // went wrong: no such point on the map, or a hop that did not land; empty when there.
   std::string GoTo(Vec3 at, float nearest, float farthest) {
-    const ReachMap map(world(), PlayerAt(), teleport->RadiusRange * 0.9f);
+    const ReachMap map(world(), Current().gameObject(), PlayerAt(), teleport->RadiusRange * 0.9f);
     const std::vector<Vec3> path = map.PathTo(at, nearest, farthest);
     if (path.empty()) return "no reachable floor there";
     for (const Vec3& point : path) {

@@ -102,7 +102,7 @@ TEST_F(GeneratedLevels, TwoHundredSeedsLoadCleanAndEveryEnemyAndTheExitAreReacha
     manager->PlayLevel(*LevelOf(*root));
     tw.Step();
     Level& level = *manager->GetLevelHandl();
-    const ReachMap reach(tw.world, level.StartPoint->position(), kHop);
+    const ReachMap reach(tw.world, level.gameObject(), level.StartPoint->position(), kHop);
     for (int e = 0; e < level.EnemyParent->childCount(); ++e) {
       const Transform& enemy = level.EnemyParent->GetChild(e);
       EXPECT_TRUE(reach.Near(enemy.position(), kSword)) << enemy.gameObject().name();

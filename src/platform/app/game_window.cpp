@@ -26,10 +26,14 @@ std::atomic<bool> g_xWindowLost{false};
 void WatchXWindow(SDL_Window*) {}
 void UnwatchXWindow() {}
 #else
-// An X window destroyed from outside is no SDL event: SDL's next request on it fails with an X
-// error, and Xlib's default handler then ends the process with exit 1. While our window is open on
-// X11, errors about that window are taken here instead and mark it lost; others go on to the
-// handler that was there before.
+// An X window destroyed from outside (`xdotool windowclose`, a program killing it) is no SDL
+// event, and the window is then a dead id to SDL:
+// - SDL's next request on it fails with an X error, and Xlib's default handler ends the process
+//   with exit 1. While our window is open on X11, errors about that window are taken here instead
+//   and mark it lost; others go on to the handler that was there before.
+// - SDL_DestroyWindow first hides a window it still believes shown, and its hide then waits for an
+//   UnmapNotify the server never sends for a window that is gone: the process hung there (and SDL
+//   turns SIGTERM into a quit event, so only kill -9 ended it). So a lost window is left as it is.
 std::atomic<unsigned long> g_xWindow{0};
 std::atomic<bool> g_xWindowLost{false};
 XErrorHandler g_previousXHandler = nullptr;
@@ -48,7 +52,7 @@ void WatchXWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);  // kept loaded past SDL_Quit
   if (!x11) return;
   g_setXHandler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
   if (!g_setXHandler) return;
@@ -57,6 +61,7 @@ void WatchXWindow(SDL_Window* window) {
   g_previousXHandler = g_setXHandler(OnXError);
 }
 
+// After SDL_Quit, whose closing of the display still reports errors about the window.
 void UnwatchXWindow() {
   if (!g_setXHandler || g_xWindow == 0) return;
   g_setXHandler(g_previousXHandler);
@@ -123,11 +128,19 @@ bool GameWindow::Open(const WindowConfig& config, std::string& error) {
 }
 
 void GameWindow::Close() {
+  if (lost()) {
+    // The X window is gone: any request about it would fail or, in SDL's hide, wait for ever. Its
+    // context, SDL's record of it and the display connection go with the process, which is ending
+    // (the loop quits on a lost window); its X errors stay with OnXError until then.
+    _context = nullptr;
+    _window = nullptr;
+    return;
+  }
   gl::DriverAllocations driver;
   if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
   _context = nullptr;
   if (_window) {
-    SDL_DestroyWindow(_window);  // a lost window's errors are still taken by OnXError
+    SDL_DestroyWindow(_window);
     _window = nullptr;
     SDL_Quit();
     UnwatchXWindow();

@@ -37,7 +37,8 @@ class GameWindow {
   // True when swaps wait for the display's refresh.
   bool vsync() const { return _vsync; }
   // True once the window was destroyed from outside (an X window killed by another program, which
-  // SDL reports as no event); the loop then quits as it does on a close.
+  // SDL reports as no event); the loop then quits as it does on a close, and Close() leaves the
+  // dead window to the process's end instead of asking X about it.
   bool lost() const;
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/assets/assets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/assets/host_asset_kinds.h"
 #include "platform/assets/project_loader.h"
@@ -79,6 +80,10 @@ const Assets::KindSlot* Assets::Slot(std::string_view kind) const {
 const AssetKind* Assets::FindKind(std::string_view kind) const {
   const KindSlot* s = Slot(kind);
   return s ? s->kind.get() : nullptr;
+}
+
+void Assets::LeaveGapsInLists(std::string_view kind) {
+  if (KindSlot* s = Slot(kind)) s->kind->gapInLists = true;
 }
 
 const AssetKind* Assets::FindKindByFolder(std::string_view folder) const {
@@ -165,9 +170,12 @@ bool Assets::AddEntry(KindSlot& slot, Entry entry) {
 void Assets::LoadEntry(KindSlot& slot, Entry& entry) {
   entry.state = State::Loading;
   AssetLoadContext context(*this, _errors, entry.file);
+  const bool outerNamedFailed = _namedFailed;
+  _namedFailed = false;
   ++_loadDepth;
   std::shared_ptr<void> asset = slot.kind->load(*entry.definition, entry.name, entry.pointer, context);
   --_loadDepth;
+  const bool namedFailed = std::exchange(_namedFailed, outerNamedFailed);
   // `entry` may have moved if loading added entries of this kind; find it again by name.
   Entry& e = slot.entries[slot.byName.at(entry.name)];
   if (!asset || context.errorCount() > 0) {
@@ -176,6 +184,7 @@ void Assets::LoadEntry(KindSlot& slot, Entry& entry) {
     e.state = State::Failed;
     // Everything that led to a chain too deep fails with it, under the chain's one error.
     e.failedInDeepChain = _chainTooDeep || context.failedAfterReportedCause();
+    e.namedFailedAsset = namedFailed;
     if (_loadDepth == 0) _chainTooDeep = false;
     return;
   }
@@ -217,6 +226,8 @@ AssetLookup Assets::Lookup(std::string_view kind, std::string_view name) {
     default:
       out.problem = fmt::format("{} \"{}\" failed to load", kind, name);
       out.reported = e.failedInDeepChain;
+      out.failedOnItsOwn = !e.failedInDeepChain && !e.namedFailedAsset;
+      _namedFailed = true;
       break;
   }
   return out;
@@ -239,6 +250,15 @@ const GameObject* Assets::FindLevel(std::string_view name) { return Find<GameObj
 std::string Assets::ReferenceOf(const void* assetOrObject) const {
   auto it = _references.find(assetOrObject);
   return it == _references.end() ? std::string() : it->second;
+}
+
+std::string Assets::FileOf(const void* assetOrObject) const {
+  const std::string reference = ReferenceOf(assetOrObject);
+  const auto colon = reference.find(':');
+  const KindSlot* slot = colon == std::string::npos ? nullptr : Slot(std::string_view(reference).substr(0, colon));
+  if (!slot) return {};
+  auto it = slot->byName.find(reference.substr(colon + 1));
+  return it == slot->byName.end() ? std::string() : slot->entries[it->second].file;
 }
 
 std::size_t Assets::Count(std::string_view kind) const {

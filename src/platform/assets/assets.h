@@ -44,6 +44,11 @@ struct AssetKind {
       load;
   // For kinds whose assets are Objects (templates): the object, so Ref fields can point at it.
   Object* (*asObject)(void* asset) = nullptr;
+  // An entry of a list naming an asset of this kind that failed on its own errors reads as none,
+  // and the list's file still loads (levels: one broken level never stops the game). A reference
+  // outside a list, a missing name, or an asset that failed because something it names failed (a
+  // broken shared template) is an error of the naming file as usual.
+  bool gapInLists = false;
 };
 
 // The outcome of looking up "kind:Name".
@@ -52,6 +57,7 @@ struct AssetLookup {
   void* asset = nullptr;            // null: see `problem`
   std::string problem;              // why there is no asset: "no mesh named \"X\"", ...
   bool reported = false;            // the problem's cause is already reported; the caller only fails
+  bool failedOnItsOwn = false;      // it exists and failed on errors of its own file (reported)
 };
 
 class Assets {
@@ -84,6 +90,8 @@ class Assets {
   template <class T>
   void RegisterRecordKind(std::string kind, std::string folder, AssetFileLayout layout);
   const AssetKind* FindKind(std::string_view kind) const;
+  // Failed assets of `kind` leave a gap in the lists that name them (AssetKind::gapInLists).
+  void LeaveGapsInLists(std::string_view kind);
   // The kind read from `folder` (a folder name under assets/), or null.
   const AssetKind* FindKindByFolder(std::string_view folder) const;
   // The first kind whose assets are of `type`, or null.
@@ -122,6 +130,9 @@ class Assets {
   std::string ReferenceOf(const void* assetOrObject) const;
   // Number of loaded assets of a kind.
   std::size_t Count(std::string_view kind) const;
+  // The file a loaded asset or template object was read from, relative to the folder
+  // ("levels/Level3.json"); empty for one built in code or not known here.
+  std::string FileOf(const void* assetOrObject) const;
 
  private:
   enum class State { Pending, Loading, Loaded, Failed };
@@ -133,6 +144,7 @@ class Assets {
     std::shared_ptr<void> asset;
     State state = State::Pending;
     bool failedInDeepChain = false;  // failed because a chain it started was too long (reported once)
+    bool namedFailedAsset = false;   // among its errors: an asset it names failed to load
   };
   struct KindSlot {
     std::unique_ptr<AssetKind> kind;
@@ -157,6 +169,7 @@ class Assets {
   std::filesystem::path _directory;
   ContentErrors _errors;
   int _loadDepth = 0;          // assets being loaded inside each other now
+  bool _namedFailed = false;   // the asset loading now looked up one that had failed
   bool _chainTooDeep = false;  // a chain was cut; the loads under way fail with it
 };
 

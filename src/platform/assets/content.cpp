@@ -156,13 +156,17 @@ int CheckContent(const std::filesystem::path& dir, std::FILE* out, Assets& asset
   CheckOtherJsonFiles(dir, assets);
   FolderContentChecks::Run(dir, assets);
   for (const ContentError& e : assets.errors().all()) std::fprintf(out, "%s\n", e.Line().c_str());
-  const std::size_t count = assets.errors().count();
-  if (count == 0)
+  for (const ContentError& e : assets.errors().warnings()) std::fprintf(out, "%s\n", e.Line().c_str());
+  const std::size_t count = assets.errors().count(), warnings = assets.errors().warnings().size();
+  if (count == 0 && warnings == 0)
     std::fprintf(out, "content OK: %s (%zu scenes, %zu templates, %zu levels, %zu sounds)\n", dir.string().c_str(),
                  scenes.size(), assets.Count("template"), assets.Count("level"), assets.Count("sound"));
-  else
+  else if (warnings == 0)
     std::fprintf(out, "content: %zu error%s in %s\n", count, count == 1 ? "" : "s", dir.string().c_str());
-  return count == 0 ? 0 : 1;
+  else
+    std::fprintf(out, "content: %zu error%s and %zu warning%s in %s\n", count, count == 1 ? "" : "s", warnings,
+                 warnings == 1 ? "" : "s", dir.string().c_str());
+  return count == 0 && warnings == 0 ? 0 : 1;
 }
 
 }  // namespace game

@@ -41,9 +41,10 @@ std::vector<std::string> SceneNames(const Assets& assets = Assets::Get());
 bool LoadFirstScene(World& world, std::string_view sceneOverride = {}, Assets& assets = Assets::Get());
 
 // Checks every content file under `dir`: loads every asset and builds every scene without running
-// it, with the kinds registered on `assets`, and decodes every texture file that a material or
-// sprite names. Prints each error line to `out`, then a summary;
-// returns 0 when there was none, 1 otherwise.
+// it, with the kinds registered on `assets`, decodes every texture file that a material or sprite
+// names, and runs the folder checks modules registered (the game's: levels no player can win, as
+// warnings). Prints each error line, then each warning line, to `out`, then a summary; returns 0
+// when there was neither, 1 otherwise.
 int CheckContent(const std::filesystem::path& dir, std::FILE* out = stderr, Assets& assets = Assets::Get());
 
 }  // namespace game

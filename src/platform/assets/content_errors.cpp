@@ -8,13 +8,20 @@
 namespace game {
 
 std::string ContentError::Line() const {
-  return pointer.empty() ? file + ": " + message : file + "#" + pointer + ": " + message;
+  const std::string text = warning ? "warning: " + message : message;
+  return pointer.empty() ? file + ": " + text : file + "#" + pointer + ": " + text;
 }
 
 void ContentErrors::Add(std::string file, std::string pointer, std::string message) {
   ContentError e{std::move(file), std::move(pointer), std::move(message)};
   Log::Error(e.Line());
   _errors.push_back(std::move(e));
+}
+
+void ContentErrors::AddWarning(std::string file, std::string pointer, std::string message) {
+  ContentError e{std::move(file), std::move(pointer), std::move(message), true};
+  Log::Error(e.Line());
+  _warnings.push_back(std::move(e));
 }
 
 std::string JsonPointerAppend(std::string_view pointer, std::string_view token) {

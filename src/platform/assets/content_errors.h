@@ -22,10 +22,12 @@ using Json = nlohmann::ordered_json;
 class Assets;
 
 struct ContentError {
-  std::string file;     // relative to the assets folder ("templates/enemy.json")
-  std::string pointer;  // JSON pointer into the file; empty for the whole file
-  std::string message;  // what was expected, and what was found
-  // "file#pointer: message", or "file: message" for the whole file.
+  std::string file;      // relative to the assets folder ("templates/enemy.json")
+  std::string pointer;   // JSON pointer into the file; empty for the whole file
+  std::string message;   // what was expected, and what was found
+  bool warning = false;  // content that loads, but that a player cannot finish
+  // "file#pointer: message", or "file: message" for the whole file; "warning: " before a warning's
+  // message.
   std::string Line() const;
 };
 
@@ -36,10 +38,18 @@ class ContentErrors {
   const std::vector<ContentError>& all() const { return _errors; }
   std::size_t count() const { return _errors.size(); }
   bool empty() const { return _errors.empty(); }
-  void Clear() { _errors.clear(); }
+  void Clear() {
+    _errors.clear();
+    _warnings.clear();
+  }
+  // Records a warning (the content check's: a level no player can win) and writes its line to the
+  // log. Warnings are kept apart: they fail the content check but leave the asset loaded.
+  void AddWarning(std::string file, std::string pointer, std::string message);
+  const std::vector<ContentError>& warnings() const { return _warnings; }
 
  private:
   std::vector<ContentError> _errors;
+  std::vector<ContentError> _warnings;
 };
 
 // "/a" + "b/c" -> "/a/b~1c" (JSON pointer escaping).

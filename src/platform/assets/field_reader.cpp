@@ -8,6 +8,7 @@
 
 #include "platform/assets/assets.h"
 #include "platform/assets/field_ranges.h"
+#include "platform/core/log.h"
 #include "platform/core/project_settings.h"
 #include "platform/scene/component_type.h"
 #include "platform/scene/game_object.h"
@@ -258,14 +259,23 @@ class FieldReader final : public FieldVisitor {
         return _context.Error(at, "\"" + text + "\": a \"@\" reference needs an object hierarchy");
       object = _options.resolver->Resolve(text, ref, error);
     } else {
-      object = ResolveAssetObject(text, ref, error, reported);
+      bool gap = false;
+      object = ResolveAssetObject(text, ref, error, reported, gap);
+      if (gap) {
+        // The asset's own errors name it; the list keeps the entry's place, empty.
+        ref.Assign(nullptr);
+        Log::Error(fmt::format("{}#{}: {}; its place in the list is left empty", _context.file(), at, error));
+        return;
+      }
     }
     if (!object) return Fail(at, error, reported);
     ref.Assign(object);
   }
 
   // A Ref field naming an asset: a template's root object, or its first component of the field's type.
-  Object* ResolveAssetObject(const std::string& text, const RefField& ref, std::string& error, bool& reported) {
+  // `gap`: the asset failed on its own and its kind leaves a gap in a list, which this entry is in.
+  Object* ResolveAssetObject(const std::string& text, const RefField& ref, std::string& error, bool& reported,
+                             bool& gap) {
     const std::string target = DemangledTypeName(ref.TargetType());
     std::string_view kind, name;
     if (!SplitAssetReference(text, kind, name)) {
@@ -276,6 +286,7 @@ class FieldReader final : public FieldVisitor {
     if (!found.asset) {
       error = found.problem;
       reported = found.reported;
+      gap = found.failedOnItsOwn && found.kind && found.kind->gapInLists && _container.is_array();
       return nullptr;
     }
     Object* object = found.kind->asObject ? found.kind->asObject(found.asset) : nullptr;

@@ -78,6 +78,7 @@ void RegisterHostAssetKinds(Assets& assets) {
   assets.RegisterRecordKind<Sprite>("sprite", "sprites", AssetFileLayout::ManyPerFile);
   assets.RegisterKind<GameObject>("template", "templates", AssetFileLayout::OnePerFile, LoadTemplate);
   assets.RegisterKind<GameObject>("level", "levels", AssetFileLayout::OnePerFile, LoadTemplate);
+  assets.LeaveGapsInLists("level");
 }
 
 }  // namespace game
