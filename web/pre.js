@@ -14,6 +14,8 @@
   if (params.has('autoplay')) args.push('--autoplay');
   if (params.has('scene')) args.push('--scene', params.get('scene'));
   if (params.has('seed')) args.push('--seed', params.get('seed'));
+  // ?log-level=warning (or error) keeps the console to the lines that matter.
+  if (params.has('log-level')) args.push('--log-level', params.get('log-level'));
   // ?analytics=URL posts the analytics events to that collector (else the project's address).
   if (params.has('analytics')) args.push('--analytics-url', params.get('analytics'));
   var safe = Module.safeArea ? Module.safeArea() : null;

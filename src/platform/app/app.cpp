@@ -340,8 +340,13 @@ void Loop::RunInBrowser(const std::function<bool(World&)>& loadScene) {
     return;
   }
   // The page may ask for a fixed rate (Module.frameRate): a headless browser without a display
-  // may call animation frames only once, while a timer keeps running.
-  const int fps = EM_ASM_INT({ return Module.frameRate | 0; });
+  // may call animation frames only once, while a timer keeps running. Module.loopStarted tells
+  // the page that the game got this far (a run that ends before, on a bad option say, says why
+  // only in the console).
+  const int fps = EM_ASM_INT({
+    Module.loopStarted = true;
+    return Module.frameRate | 0;
+  });
   emscripten_set_main_loop_arg(
       [](void* self) {
         auto* loop = static_cast<Loop*>(self);
