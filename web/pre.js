@@ -22,15 +22,41 @@
   if (safe) args.push('--safe-area', safe.top.toFixed(0) + ',' + safe.bottom.toFixed(0));
   Module.arguments = args;
 
+  // One game per data folder: every tab of the page shares the folder in IndexedDB, and two games on
+  // it would each keep a copy and overwrite the other's saves. The first tab holds a Web Lock while
+  // it lives; another tab says so and waits, and loads again (and plays) once the first is closed.
+  var inUse = 'The game is already running with this data folder';
+  function withDataFolder(start) {
+    if (!navigator.locks) return start();  // an old browser: as before
+    navigator.locks.request('teleport-blade' + dataDir, { ifAvailable: true }, function (lock) {
+      if (!lock) {
+        Module.dataFolderInUse = true;
+        // The page's failure screen (it logs the line too), without its Retry: this tab tries again
+        // by itself.
+        if (typeof fail == 'function')
+          fail(inUse, 'Close the other tab to play here; this one starts by itself then.', false);
+        else
+          console.error('game: ' + inUse);
+        navigator.locks.request('teleport-blade' + dataDir, function () { window.location.reload(); });
+        return;
+      }
+      start();
+      return new Promise(function () {});  // held until the tab goes
+    });
+  }
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     addRunDependency('browser-storage');
-    FS.syncfs(true, function (err) {
-      // Without the stored copy the game starts with what it finds: nothing, as on a first start.
-      if (err) console.error('prefs: cannot read the progress from the browser\'s storage (' + err + ')');
-      removeRunDependency('browser-storage');
+    // The folder is read only once this tab holds it: a waiting tab must not start on a stale copy.
+    withDataFolder(function () {
+      FS.syncfs(true, function (err) {
+        // Without the stored copy the game starts with what it finds: nothing, as on a first start.
+        if (err) console.error('prefs: cannot read the progress from the browser\'s storage (' + err + ')');
+        removeRunDependency('browser-storage');
+      });
     });
   });
 

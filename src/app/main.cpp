@@ -50,7 +50,8 @@ constexpr const char* kDataFolderInUse = "The game is already running with this 
 constexpr const char* kExitStatusText =
     "\nExit status:\n"
     "  0  the run ended normally\n"
-    "  1  the game could not start or run, or some progress could not be stored\n"
+    "  1  the game could not start or run, some progress could not be stored, --check-content found an\n"
+    "     error, or a --levels run lost a level\n"
     "  2  a bad option, or an input or replay file that cannot be read\n"
     "  3  a replay recorded by another build or on other content\n"
     "  4  another game is already running with this data folder (nothing in it was touched)\n";
@@ -250,10 +251,17 @@ ReplayFile ReplayHeader(const Options& o, const char* argv0) {
   return header;
 }
 
+// The bot's hand that the options name, its aim error seeded by --seed.
+BotProfile ProfileOf(const Options& o) {
+  BotProfile profile = BotProfile::Named(o.botProfile).value_or(BotProfile::Expert());
+  profile.seed = o.seed;
+  return profile;
+}
+
 // A normal run, a bot's run, or a recorded one (`--record`): the player's own store.
 int RunGame(const Options& o, const char* argv0) {
   std::optional<AutoplayBot> bot;
-  if (o.autoplay) bot.emplace(AutoplayBot::Mode::KeepPlaying);
+  if (o.autoplay) bot.emplace(AutoplayBot::Mode::KeepPlaying, ProfileOf(o));
   FrameDriver* inner = bot ? &*bot : nullptr;
   if (o.recordFile.empty()) return Run(o, inner);
   ReplayFile header = ReplayHeader(o, argv0);
@@ -350,6 +358,7 @@ int RunLevelTable(const Options& o, const char* argv0) {
   config.firstLevel = o.firstLevel;
   config.lastLevel = o.lastLevel;
   config.timeLimitSeconds = o.levelTimeLimit;
+  config.profile = ProfileOf(o);
   return RunLevels(config, stdout);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/output_file.h"
+#include "bot/bot_profile.h"
 #include "platform/analytics/analytics_transport.h"
 #include "platform/assets/content.h"
 
@@ -196,6 +197,13 @@ const std::vector<OptionSpec>& Specs() {
       {"--levels", "all|N|A-B",
        "with --autoplay: play these levels (1-based) each from a fresh start and print a table",
        [](Options& o, const std::string& v) { return ParseLevelRange(v, o); }},
+      {"--bot-profile", "NAME",
+       "with --autoplay: whose hand plays, \"expert\" (default) or \"newcomer\" (a person's reaction, hold "
+       "and aim, who knows the range only from the ring on the floor)",
+       [](Options& o, const std::string& v) {
+         o.botProfile = v;
+         return BotProfile::Named(v).has_value();
+       }},
       {"--level-time-limit", "SECONDS", "game seconds a level may take in a --levels run (default 120)",
        [](Options& o, const std::string& v) { return ParseFloat(v, o.levelTimeLimit) && o.levelTimeLimit > 0; }},
       {"--prove-level", "SEED,DIFFICULTY",
@@ -278,6 +286,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   }
   if (o.levelRun && !o.autoplay) {
     error = "--levels needs --autoplay";
+    return std::nullopt;
+  }
+  if (o.botProfile != "expert" && !o.autoplay) {
+    error = "--bot-profile needs --autoplay";
     return std::nullopt;
   }
   if (!o.recordFile.empty() && !o.replayFile.empty()) {

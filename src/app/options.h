@@ -42,6 +42,7 @@ struct Options {
   int firstLevel = 0, lastLevel = -1;  // --levels: 1-based range; lastLevel -1: every shipped level
   bool levelRun = false;               // --levels given: play each level from a fresh start, print a table
   float levelTimeLimit = 120.0f;       // game seconds a level may take in a --levels run
+  std::string botProfile = "expert";   // --bot-profile: whose hand the bot plays with
   bool proveLevel = false;             // --prove-level: the bot plays one generated level, headless
   unsigned long proveSeed = 0;         // its seed
   int proveDifficulty = 1;             // and its difficulty, 1 to 30

@@ -18,6 +18,7 @@
 #include "level/level_manager.h"
 #include "level/lose_ui.h"
 #include "level/main_ui.h"
+#include "level/tutor_arrows.h"
 #include "level/victory_ui.h"
 #include "platform/core/layer_set.h"
 #include "platform/core/log.h"
@@ -26,8 +27,12 @@
 #include "platform/scene/world.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_widgets.h"
+#include "teleport/line_way.h"
+#include "teleport/marker_tint.h"
 #include "teleport/money.h"
+#include "teleport/range_ring.h"
 #include "teleport/teleport_ability.h"
+#include "teleport/teleport_check.h"
 
 namespace game {
 namespace {
@@ -43,6 +48,7 @@ constexpr int kHoldFrames = 4;        // held frames before the release: the mar
 constexpr int kSettleFrames = 3;      // frames after a release before the landing is checked
 constexpr int kStartFrames = 30;      // a player looks before the first touch
 constexpr int kCoinTries = 3;         // hops at one coin before the bot leaves it
+constexpr float kNoMove = 0.05f;      // a release that moves the character less did not move it
 // A plan weighs every pair of landing points: the grid holds at most this many, around the
 // character when the floor is larger, so a plan takes the same few milliseconds on any level.
 constexpr int kMaxPlanCells = 4096;
@@ -99,6 +105,15 @@ struct AutoplayBot::View {
   };
   std::vector<Ball> balls;
   std::optional<Vec3> exit;
+  std::optional<Vec3> mark;  // where the tutorial points, while it shows
+  // While aiming: what the screen shows of the aim.
+  struct Aim {
+    bool shown = false;       // the marker shows
+    Vec3 marker{0, 0, 0};     // its floor point
+    bool lineReady = true;    // the aim line in its ready colour
+    bool markerReady = true;  // the marker's shape says a release lands there
+    float ringRadius = 0;     // the range drawn on the floor, 0 when none shows
+  } aim;
 };
 
 namespace {
@@ -139,6 +154,34 @@ void CollectScene(GameObject& o, AutoplayBot::View& view, LayerSet floorLayer, L
   for (std::size_t i = 0; i < o.childCount(); ++i) CollectScene(o.child(i), view, floorLayer, moneyLayer);
 }
 
+// The tutorial's mark: the ring (or else the arrow) that shows now.
+void ReadMark(const Level& level, AutoplayBot::View& view) {
+  const TutorArrows* tutor = level.Tutor.get();
+  if (!tutor) return;
+  for (const TutorArrows::EnemyTutor& t : tutor->tutors) {
+    GameObject* arrow = t.TutorArrow.get();
+    if (!arrow || !arrow->activeInHierarchy()) continue;
+    const Transform* ring = arrow->transform().Find("Ring");
+    view.mark = ring ? ring->position() : arrow->transform().position();
+    return;
+  }
+}
+
+// The aim as drawn: the line's colour, the marker's shape, the ring on the floor.
+void ReadAim(const TeleportAbility& tp, AutoplayBot::View& view) {
+  AutoplayBot::View::Aim& aim = view.aim;
+  if (const LineWay* line = tp.lineWay.get(); line && line->gameObject().activeInHierarchy()) {
+    if (line->lr) aim.lineReady = !(line->lr->startColor == line->colorError);
+    if (const RangeRing* ring = line->gameObject().GetComponentInChildren<RangeRing>()) aim.ringRadius = ring->radius();
+  }
+  const TeleportCheck* marker = tp._tpHandler.get();
+  if (!marker || !marker->VisualGO || !marker->VisualGO->activeInHierarchy()) return;
+  aim.shown = true;
+  aim.marker = marker->transform().position();
+  if (const MarkerTint* tint = marker->gameObject().GetComponent<MarkerTint>())
+    aim.markerReady = tint->state() == MarkerTint::State::Ready;
+}
+
 AutoplayBot::View ReadView(World& world) {
   AutoplayBot::View view;
   LevelManager* lm = LevelManager::Instance.get();
@@ -167,6 +210,8 @@ AutoplayBot::View ReadView(World& world) {
       view.enemies.push_back({e.transform().position(), sword ? std::min(sword->_range, 4.0f) : 0.0f});
     }
   if (level.Escape && level.Escape->gameObject().activeInHierarchy()) view.exit = level.Escape->transform().position();
+  ReadMark(level, view);
+  ReadAim(*tp, view);
   return view;
 }
 
@@ -290,7 +335,6 @@ AutoplayBot::Outcome AutoplayBot::ReadOutcome(World& world) {
 }
 
 void AutoplayBot::BeforeStep(World& world, long frame, float& deltaSeconds) {
-  (void)deltaSeconds;
   if (frame <= kStartFrames) return;
   const Outcome outcome = ReadOutcome(world);
   if (outcome != Outcome::Playing) {
@@ -299,6 +343,9 @@ void AutoplayBot::BeforeStep(World& world, long frame, float& deltaSeconds) {
       world.input.Queue({InputEventKind::PointerUp, world.input.pointerPosition(), 0});
       _hop.reset();
     }
+    if (_hand.held()) _hand.Lift(world);
+    if (_landingDue) ++_teleports;  // the hop that ended the level (into the exit)
+    _landingDue = false;
     if (_mode == Mode::KeepPlaying) PressButtonOf(world, outcome);
     _lastOutcome = outcome;
     return;
@@ -314,8 +361,12 @@ void AutoplayBot::BeforeStep(World& world, long frame, float& deltaSeconds) {
     _noWaySince = -1;
   }
   if (!_gaveUp.empty()) return;
-  const View view = ReadView(world);
+  View view = ReadView(world);
   if (!view.playing) return;
+  if (_profile.human) {
+    PlayLikeAPerson(world, view, deltaSeconds);
+    return;
+  }
   if (_hop) {
     Perform(world, view);
     return;
@@ -373,11 +424,14 @@ std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) {
              : planner.windowed()    ? std::string(what) + " lies beyond the floor planned round the character"
                                      : std::string("no chain of hops reaches ") + what;
   };
+  if (_profile.followsTutorial && view.mark && !view.enemies.empty())
+    if (std::optional<Vec3> hop = MarkHop(view, planner)) return hop;
   if (!view.enemies.empty()) {
     const View::Enemy* target = &view.enemies[0];
     for (const auto& e : view.enemies)
       if (Flat(e.position, view.player) < Flat(target->position, view.player)) target = &e;
-    const float strike = std::max(1.0f, view.reach * 0.7f);
+    // A person waits for the sword once the enemy stands within its reach; the expert closes in.
+    const float strike = _profile.human ? view.reach * 0.9f : std::max(1.0f, view.reach * 0.7f);
     if (Flat(view.player, target->position) <= strike) return std::nullopt;  // in reach: let the sword work
     auto hop = planner.FirstHop([&](Vec3 p) { return Flat(p, target->position) <= strike; }, &target->position);
     if (!hop) noWayTo("the nearest enemy");
@@ -496,6 +550,7 @@ void AutoplayBot::Perform(World& world, const View& view) {
     return;
   }
   if (++hop.framesSinceRelease < kSettleFrames) return;
+  if (Flat(view.player, hop.from) < kNoMove) ++_refused;
   if (Flat(view.player, hop.target) < 0.5f) {
     ++_teleports;
     _failedHops = 0;
@@ -528,6 +583,165 @@ void AutoplayBot::PressButtonOf(World& world, Outcome outcome) {
     world.input.Queue({InputEventKind::PointerUp, centre, 0});
     _buttonFrames = 0;
   }
+}
+// ------------------------------------------------------------------------------------ the newcomer
+// The same eye for the level as the expert's, a person's hand (human_hand.h), and only what the
+// screen shows of the range: the ring the floor draws while the finger is down.
+
+namespace {
+
+constexpr float kUnknownRange = 1000;  // before the ring has shown: anywhere looks reachable
+constexpr float kPersonMargin = 0.9f;  // share of the ring a person's hop keeps to
+constexpr float kOnMark = 0.6f;        // standing this close to the tutorial's mark is standing on it
+constexpr float kWobble = 10;          // pixels the marker may sit off the point meant
+constexpr int kMostSlides = 6;         // corrections of one press before the finger lifts anyway
+
+std::optional<Vec2> ScreenOf(const Camera& camera, Vec3 point) {
+  const Vec3 s = camera.WorldToScreenPoint(point);
+  const Vec2 size = camera.pixelSize();
+  if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x > size.x || s.y > size.y) return std::nullopt;
+  return Vec2(s.x, s.y);
+}
+
+float PixelsPerReference(World& world) {
+  const LevelManager* lm = LevelManager::Instance.get();
+  const Canvas* canvas = lm && lm->mainUi ? lm->mainUi->gameObject().GetComponent<Canvas>() : nullptr;
+  if (canvas) return world.GetService<UiSystem>().ScaleOf(*canvas);
+  const Vec2 screen = world.GetService<Renderer>().screenSize();
+  return std::min(screen.x / 1080.0f, screen.y / 1920.0f);
+}
+
+// What the eye takes in: a change of any of these needs a reaction time before the hand acts on it.
+std::uint64_t ViewKey(const AutoplayBot::View& v) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](long long x) { h = (h ^ static_cast<std::uint64_t>(x)) * 1099511628211ull; };
+  auto at = [&](Vec3 p) {
+    mix(std::lround(p.x * 4));
+    mix(std::lround(p.z * 4));
+  };
+  at(v.player);
+  mix(static_cast<long long>(v.enemies.size()));
+  mix(static_cast<long long>(v.coins.size()));
+  mix(static_cast<long long>(v.balls.size()));
+  mix(v.exit.has_value());
+  if (v.mark) at(*v.mark);
+  mix(v.aim.shown);
+  mix(v.aim.lineReady);
+  mix(v.aim.markerReady);
+  mix(std::lround(v.aim.ringRadius * 10));
+  return h;
+}
+
+}  // namespace
+
+void AutoplayBot::PlayLikeAPerson(World& world, View& view, float realSeconds) {
+  if (view.aim.ringRadius > 0) _seenRange = view.aim.ringRadius;
+  view.hopRange = _seenRange > 0 ? _seenRange * kPersonMargin : kUnknownRange;
+  _hand.Tick(realSeconds, ViewKey(view));
+  if (!_hand.Reacted()) return;
+  if (_hand.held()) {
+    HoldLikeAPerson(world, view);
+    return;
+  }
+  if (_landingDue) {
+    _landingDue = false;
+    if (Flat(view.player, _releasedFrom) < kNoMove) {
+      ++_refused;
+      _badTargets.push_back(_personTarget);
+    } else {
+      ++_teleports;
+    }
+  }
+  if (_waitFrames > 0) {
+    --_waitFrames;
+    return;
+  }
+  std::optional<Vec3> next = DodgeHop(view);
+  if (!next) next = ChooseHop(view);
+  Camera* camera = Camera::main(world);
+  if (!next || !camera) {
+    _waitFrames = 6;  // a glance again in a moment
+    return;
+  }
+  const std::optional<Vec2> screen = ScreenOf(*camera, *next - view.tpOffset);
+  if (!screen) {
+    _badTargets.push_back(*next);
+    return;
+  }
+  if (Tracing())
+    std::fprintf(stderr, "newcomer t=%.2f press for (%.2f, %.2f)%s\n", world.time.time, next->x, next->z,
+                 _seenRange > 0 ? "" : " (range not seen yet)");
+  _personTarget = *next;
+  _slides = 0;
+  _hand.Press(world, *screen, PixelsPerReference(world));
+}
+
+// The finger is down and the eye has taken the screen in: pull back from a red line or a cross,
+// put the marker where it was meant, and lift once the press has lasted long enough.
+void AutoplayBot::HoldLikeAPerson(World& world, const View& view) {
+  Camera* camera = Camera::main(world);
+  const View::Aim& aim = view.aim;
+  if (!camera || _slides >= kMostSlides) {
+    _releasedFrom = view.player;
+    _landingDue = true;
+    _hand.Lift(world);
+    return;
+  }
+  if (aim.shown)
+    if (const std::optional<Vec2> marker = ScreenOf(*camera, aim.marker))
+      _hand.SeeMarker(*marker, camera->pixelSize().y);
+  Vec3 want = _personTarget;
+  if (aim.shown && (!aim.lineReady || !aim.markerReady)) {
+    // Now the ring is known: a fresh choice inside it, or else straight back toward the character.
+    std::optional<Vec3> back = ChooseHop(view);
+    if (!back || Flat(*back, _personTarget) < 0.05f) back = PullBack(view);
+    if (back) want = *back;
+  } else if (aim.shown) {
+    const std::optional<Vec2> marker = ScreenOf(*camera, aim.marker);
+    if (!marker || glm::distance(*marker, _hand.meant()) <= kWobble) {
+      if (_hand.HeldLongEnough()) {
+        _releasedFrom = view.player;
+        _landingDue = true;
+        _hand.Lift(world);
+      }
+      return;
+    }
+  }
+  const std::optional<Vec2> screen = ScreenOf(*camera, want - view.tpOffset);
+  if (!screen) {
+    ++_slides;
+    return;
+  }
+  if (Tracing())
+    std::fprintf(stderr, "newcomer   slide to (%.2f, %.2f): %s\n", want.x, want.z,
+                 !aim.shown         ? "no marker"
+                 : !aim.lineReady   ? "red line"
+                 : !aim.markerReady ? "cross"
+                                    : "off the point");
+  _personTarget = want;
+  ++_slides;
+  _hand.Slide(world, *screen);
+}
+
+// The tutorial's mark: landed on when one hop reaches it, else a chain toward it. None when the
+// character stands on it, or when it sits on an enemy (the sword's own approach then leads).
+std::optional<Vec3> AutoplayBot::MarkHop(const View& view, const HopPlanner& planner) const {
+  const Vec3 mark{view.mark->x, view.floorY, view.mark->z};
+  if (Flat(view.player, mark) <= kOnMark) return std::nullopt;
+  for (const auto& e : view.enemies)
+    if (Flat(e.position, mark) < kEnemyBody) return std::nullopt;
+  if (Flat(view.player, mark) <= view.hopRange && planner.Landable(mark, _badTargets)) return mark;
+  return planner.FirstHop([&](Vec3 p) { return Flat(p, mark) <= kOnMark; }, nullptr);
+}
+
+// Straight back along the aim, well inside the ring.
+std::optional<Vec3> AutoplayBot::PullBack(const View& view) const {
+  Vec3 along = _personTarget - view.player;
+  along.y = 0;
+  const float length = std::hypot(along.x, along.z);
+  if (length < 1e-3f || _seenRange <= 0) return std::nullopt;
+  const float reach = std::min(length, _seenRange * kPersonMargin);
+  return Vec3{view.player.x, view.floorY, view.player.z} + along * (reach / length);
 }
 
 }  // namespace game

@@ -9,12 +9,19 @@
 // land, every hop stays inside the teleport's range, and the chain ends beside the nearest living
 // enemy (the sword then strikes by itself), on a coin's far side once the level is safe, or in the
 // open exit. A water ball flying at the character is dodged by a sideways hop.
+//
+// The profile (bot_profile.h) says whose hand and eye play: the expert presses for four frames and
+// knows the range; the newcomer plays like a person meeting the game (human_hand.h), knows the
+// range only from the ring the floor shows while it aims, heads for the tutorial's mark, and
+// lifts the finger only over a ready marker.
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bot/bot_profile.h"
+#include "bot/human_hand.h"
 #include "platform/app/frame_driver.h"
 #include "platform/core/math.h"
 
@@ -31,7 +38,8 @@ class AutoplayBot : public FrameDriver {
   };
   enum class Outcome { Playing, Won, Lost };
 
-  explicit AutoplayBot(Mode mode) : _mode(mode) {}
+  explicit AutoplayBot(Mode mode, const BotProfile& profile = BotProfile::Expert())
+      : _mode(mode), _profile(profile), _hand(profile) {}
 
   void BeforeStep(World& world, long frame, float& deltaSeconds) override;
   bool OwnsInput() const override { return true; }
@@ -40,6 +48,9 @@ class AutoplayBot : public FrameDriver {
   static Outcome ReadOutcome(World& world);
 
   int teleports() const { return _teleports; }
+  // Releases that left the character where it stood.
+  int refusedReleases() const { return _refused; }
+  const BotProfile& profile() const { return _profile; }
   // Why the bot gave the current level up (a goal it found no way to for a while), or empty while
   // it plays. A level given up is a loss.
   const std::string& gaveUp() const { return _gaveUp; }
@@ -66,6 +77,11 @@ class AutoplayBot : public FrameDriver {
   std::optional<Vec3> DodgeHop(const View& view) const;
   std::optional<Vec3> CoinHop(const View& view, const HopPlanner& planner, Vec3 coin) const;
   int CoinTries(Vec3 coin) const;
+  // The newcomer's way (the end of the .cpp).
+  void PlayLikeAPerson(World& world, View& view, float realSeconds);
+  void HoldLikeAPerson(World& world, const View& view);
+  std::optional<Vec3> MarkHop(const View& view, const HopPlanner& planner) const;
+  std::optional<Vec3> PullBack(const View& view) const;
 
   Mode _mode;
   std::optional<Hop> _hop;
@@ -76,6 +92,17 @@ class AutoplayBot : public FrameDriver {
   std::vector<std::pair<Vec3, int>> _coinTries;  // hops made at each coin
   int _buttonFrames = 0;                         // press/release steps of a result-screen button
   Outcome _lastOutcome = Outcome::Playing;
+  int _refused = 0;
+
+  // The newcomer's hand and what it has learnt.
+  BotProfile _profile;
+  HumanHand _hand;
+  float _seenRange = 0;  // the ring's radius, once the floor has shown it
+  Vec3 _personTarget{0, 0, 0};
+  Vec3 _releasedFrom{0, 0, 0};
+  bool _landingDue = false;
+  int _slides = 0;  // corrections of the press being held
+
   std::string _noWay;       // the last plan's goal and why no hop leads to it; empty when one did
   double _noWaySince = -1;  // game time of the first plan in a row with no way; -1: none
   std::string _gaveUp;

@@ -58,7 +58,7 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
     world.Quit();
     return r;
   }
-  AutoplayBot bot(AutoplayBot::Mode::OneLevel);
+  AutoplayBot bot(AutoplayBot::Mode::OneLevel, config.profile);
   const int startMoney = SavePrefs::Money();
   for (long frame = 1;; ++frame) {
     float delta = kFrameSeconds;
@@ -80,6 +80,7 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
     }
   }
   r.teleports = bot.teleports();
+  r.refused = bot.refusedReleases();
   r.coins = SavePrefs::Money() - startMoney;
   if (LevelManager* lm = LevelManager::Instance.get(); lm && lm->Player)
     if (AbilityHealth* h = lm->Player->GetAbility<AbilityHealth>()) r.health = h->HP();
@@ -105,8 +106,8 @@ int RunLevels(const LevelRunConfig& config, std::FILE* out) {
     std::fprintf(out, "levels: no level could be played (the scene lists none, or the range is past the last)\n");
     return 1;
   }
-  std::fprintf(out, "%-6s %-6s %-5s %8s %9s %6s %7s %s\n", "level", "result", "why", "seconds", "teleports", "coins",
-               "health", "state_hash");
+  std::fprintf(out, "%-6s %-6s %-5s %8s %9s %6s %7s %7s %s\n", "level", "result", "why", "seconds", "teleports",
+               "coins", "health", "refused", "state_hash");
   int won = 0;
   for (const LevelResult& r : results) {
     won += r.won;
@@ -116,8 +117,8 @@ int RunLevels(const LevelRunConfig& config, std::FILE* out) {
                       : !r.gaveUp.empty() ? "plan"
                       : r.timedOut        ? "time"
                                           : "died";
-    std::fprintf(out, "%-6d %-6s %-5s %8.1f %9d %6d %7.1f %s\n", r.level, r.won ? "won" : "lost", why, r.seconds,
-                 r.teleports, r.coins, r.health, fmt::format("{:016x}", r.stateHash).c_str());
+    std::fprintf(out, "%-6d %-6s %-5s %8.1f %9d %6d %7.1f %7d %s\n", r.level, r.won ? "won" : "lost", why, r.seconds,
+                 r.teleports, r.coins, r.health, r.refused, fmt::format("{:016x}", r.stateHash).c_str());
   }
   for (const LevelResult& r : results)
     if (!r.gaveUp.empty()) std::fprintf(out, "levels: level %d given up: %s\n", r.level, r.gaveUp.c_str());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bot/bot_profile.h"
+
 namespace game {
 
 struct LevelRunConfig {
@@ -15,6 +17,7 @@ struct LevelRunConfig {
   int firstLevel = 1;               // 1-based
   int lastLevel = -1;               // -1: the last shipped level
   float timeLimitSeconds = 120.0f;  // game seconds before a level counts as lost
+  BotProfile profile{};             // whose hand plays (the expert's by default)
 };
 
 struct LevelResult {
@@ -27,6 +30,7 @@ struct LevelResult {
   int teleports = 0;
   int coins = 0;     // coins banked
   float health = 0;  // the player's hit points at the end
+  int refused = 0;   // releases that left the character where it stood
   std::uint64_t stateHash = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "combat/ability_bullet_attack.h"
 
+#include <algorithm>
+
 #include "combat/ability_animate.h"
 #include "combat/bullet.h"
 #include "combat/bullet_object_pool_optimized.h"
@@ -21,6 +23,8 @@ void AbilityBulletAttack::Update() {
   if (!isCD && _haveTarget) {
     isCD = true;
     if (GameObject* sphere = _sphere.get()) sphere->SetActive(true);
+    _throwPending = true;
+    _chargeStart = time().time;
     StartRoutine(TimeWaterBall(_timeCDAI));
   }
   // A ray toward the target would only feed a debug line, which this host has not; nothing reads
@@ -49,7 +53,14 @@ Routine AbilityBulletAttack::TimeWaterBall(float time) {
   if (AbilityAnimate* animate = GetAbility<AbilityAnimate>()) animate->ChangeAnimState(animate->Attack);
 }
 
+float AbilityBulletAttack::ChargeProgress() const {
+  if (!ThrowPending()) return 0;
+  if (_timeCDAI <= 0) return 1;
+  return std::clamp(static_cast<float>((time().time - _chargeStart) / _timeCDAI), 0.0f, 1.0f);
+}
+
 void AbilityBulletAttack::CreateBullet() {
+  _throwPending = false;
   waterBall = Ref<Bullet>(GetABullet());
   if (!currentTarget) {
     // The target left or died during the charge: the ball goes straight back, or a hundred such
@@ -78,6 +89,7 @@ void AbilityBulletAttack::ThrowWaterBall(Transform& target, float damage) {
   const Vec3 from = point ? point->transform().position() : transform().position();
   ball->transform().SetPosition(from);
   ball->transform().SetRotation(math::LookRotation(target.position() - from, math::kUp));
+  _lastThrowTarget = target.position();
   ball->Throw(target, damage);
   SoundCues::Play(gameObject(), "WaterThrow");
 }

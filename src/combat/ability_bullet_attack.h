@@ -31,6 +31,13 @@ class AbilityBulletAttack : public Ability<Character> {
   // Places waterBall at the creation point, faces it at `target` and throws it.
   void ThrowWaterBall(Transform& target, float damage);
   bool WaterBallCreated() const { return static_cast<bool>(waterBall); }
+  // From the start of a charge until its throw event (or the end of the attack without one): what
+  // a telegraph shows.
+  bool ThrowPending() const { return _throwPending && isCD; }
+  // How full the charge is: 0 when it starts, 1 once the attack animation plays.
+  float ChargeProgress() const;
+  // Where the last ball was thrown at: its target's position at the throw.
+  Vec3 lastThrowTarget() const { return _lastThrowTarget; }
   void FindTarget();
   void RotateWeapon();
   void Fields(FieldVisitor& v) override;
@@ -53,6 +60,9 @@ class AbilityBulletAttack : public Ability<Character> {
 
  private:
   std::vector<Ref<Collider>> _overlaps;  // reused query buffer
+  bool _throwPending = false;
+  double _chargeStart = 0;  // game seconds
+  Vec3 _lastThrowTarget{0, 0, 0};
 };
 
 }  // namespace game

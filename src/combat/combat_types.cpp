@@ -15,6 +15,7 @@
 #include "combat/moving_obstacle.h"
 #include "combat/obstacle.h"
 #include "combat/ragdoll.h"
+#include "combat/throw_telegraph.h"
 #include "platform/assets/field_ranges.h"
 #include "platform/scene/component_type_impl.h"
 
@@ -27,6 +28,7 @@ void RegisterCombatTypes() {
   ComponentTypes::Register<AbilityAnimate>("AbilityAnimate");
   ComponentTypes::Register<AbilityAttackAnimation>("AbilityAttackAnimation");
   ComponentTypes::Register<AbilityBulletAttack>("AbilityBulletAttack");
+  ComponentTypes::Register<ThrowTelegraph>("ThrowTelegraph");
   ComponentTypes::Register<Ragdoll>("Ragdoll");
   ComponentTypes::Register<Bullet>("Bullet");
   ComponentTypes::Register<HitEffect>("HitEffect");

@@ -20,6 +20,10 @@ constexpr float kFlashShare = 0.65f;
 constexpr float kSameSpot = 0.05f;
 // Flat shapes sit this far above the floor point, clear of it in the depth buffer.
 const Vec3 kFloorLift{0, 0.03f, 0};
+// ...and come this much higher along the line of sight, so that they stay over what lies flat on
+// the floor (the exit's pad stands 0.06 high: a marker inside it vanished on the spot every level
+// ends on) and still sit on the same pixels.
+constexpr float kOverFlatThings = 0.07f;
 // A shape shown on a wall comes this far toward the camera along the line of sight: as far as its
 // own half size, so that no part of it sinks into the wall (world units).
 constexpr float kSightLift = 0.5f;
@@ -55,6 +59,9 @@ void MarkerTint::PlaceInSight(GameObject* shape, Vec3 floorPoint) {
         t.SetPositionAndRotation(hit->point + face * kSightLift, math::LookRotation(upScreen, face));
         return;
       }
+      const Vec3 toEye = -toFloor;
+      t.SetPositionAndRotation(floor + toEye * (kOverFlatThings / std::max(toEye.y, 0.25f)), math::Identity());
+      return;
     }
   }
   t.SetPositionAndRotation(floor, math::Identity());

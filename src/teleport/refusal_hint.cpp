@@ -72,7 +72,9 @@ void RefusalHint::Place(float t) {
   word->anchoredPosition = Vec2(screen.x / scale, (size.y - screen.y) / scale + Above + Rise * t);
   const float fade = std::clamp((1 - t) / kFadeShare, 0.0f, 1.0f);
   if (Label) Label->color = Rgba{_labelColor.r, _labelColor.g, _labelColor.b, _labelColor.a * fade};
-  if (Backdrop) Backdrop->color = Rgba{_backdropColor.r, _backdropColor.g, _backdropColor.b, _backdropColor.a * fade};
+  // The dark strip goes first: on the light floor a faint strip shows long after its faint word.
+  if (Backdrop)
+    Backdrop->color = Rgba{_backdropColor.r, _backdropColor.g, _backdropColor.b, _backdropColor.a * fade * fade};
 }
 
 }  // namespace game

@@ -58,6 +58,8 @@ TEST(GameOptions, OptionsThatCannotBeHonouredExitWithCodeTwo) {
        "game: --data-dir " + (folder / "file").string() + " is not a folder\n"},
       {"--headless --screenshot " + (folder / "shot.png").string() + data,
        "game: --screenshot needs rendering, which --headless leaves out (use --offscreen)\n"},
+      {"--headless --autoplay --bot-profile pro" + data, "game: bad value \"pro\" for --bot-profile (expected NAME)\n"},
+      {"--headless --bot-profile newcomer" + data, "game: --bot-profile needs --autoplay\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

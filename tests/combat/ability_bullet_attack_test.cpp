@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "combat/throw_telegraph.h"
 #include "combat_fixture.h"
 
 namespace game {
@@ -165,6 +166,47 @@ TEST(WaterBall, AtSpeedZeroItHangsWhereItWasThrown) {
   r.f.StepSeconds(2);
   EXPECT_TRUE(ball.gameObject().activeSelf());
   EXPECT_NEAR(math::Distance(ball.transform().position(), at), 0, 1e-5f);
+}
+
+// The charge shows where the ball will go: a reticle on the target that follows it and closes in as
+// the charge fills, and a line from the thrower to it. Once the ball is thrown the reticle stays on
+// the spot it was thrown at, even after the target hops away, and goes when the ball is gone.
+TEST(WaterBall, TheChargeMarksWhereTheBallWillGo) {
+  Range r;
+  ThrowTelegraph& telegraph = r.thrower->gameObject().AddComponent<ThrowTelegraph>();
+  telegraph.Mark = &r.thrower->gameObject().CreateChild("Mark");
+  telegraph.Line = &r.thrower->gameObject().CreateChild("Line").AddComponent<LineRenderer>();
+  auto flat = [](Vec3 p) { return Vec2(p.x, p.z); };
+  r.f.Step();
+  ASSERT_TRUE(r.ranged->ThrowPending());
+  ASSERT_TRUE(telegraph.showing());
+  EXPECT_LT(glm::distance(flat(telegraph.markPosition()), Vec2(0, 4)), 1e-3f);
+  const float wide = telegraph.Mark->transform().localScale().x;
+  EXPECT_NEAR(wide, telegraph.StartScale, 0.05f);
+  ASSERT_TRUE(telegraph.Line->enabled());
+  EXPECT_LT(glm::distance(flat(telegraph.Line->GetPosition(0)), Vec2(0, 0)), 1e-3f);
+  EXPECT_LT(glm::distance(flat(telegraph.Line->GetPosition(1)), Vec2(0, 4)), 1e-3f);
+
+  r.player->transform().SetPosition({2, 0, 4});  // moves during the charge: the mark follows
+  r.f.StepSeconds(0.8f);
+  EXPECT_LT(glm::distance(flat(telegraph.markPosition()), Vec2(2, 4)), 1e-3f);
+  const float closing = telegraph.Mark->transform().localScale().x;
+  EXPECT_LT(closing, wide);
+  EXPECT_GT(closing, 1);
+  r.f.StepSeconds(1.0f);  // the charge is over; the attack plays up to its throw
+  EXPECT_TRUE(telegraph.showing());
+  EXPECT_NEAR(telegraph.Mark->transform().localScale().x, 1, 1e-3f);
+
+  r.ranged->CreateBullet();                       // the throw event
+  r.player->transform().SetPosition({-3, 0, 4});  // hops away as the ball leaves
+  r.f.Step(10);
+  ASSERT_TRUE(r.ranged->waterBall->gameObject().activeSelf());
+  EXPECT_TRUE(telegraph.showing());
+  EXPECT_LT(glm::distance(flat(telegraph.markPosition()), Vec2(2, 4)), 1e-3f) << "the thrown-at spot";
+  for (int i = 0; i < 240 && r.ranged->waterBall->gameObject().activeSelf(); ++i) r.f.Step();
+  r.f.Step();
+  EXPECT_FALSE(telegraph.showing());
+  EXPECT_FALSE(telegraph.Line->enabled());
 }
 
 }  // namespace

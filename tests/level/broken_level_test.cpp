@@ -66,7 +66,7 @@ TEST_F(BrokenLevel, ALevelThatFailsToLoadIsSkippedAndTheNextOneIsPlayed) {
   tw.Step(3);
   LevelManager* manager = LevelManager::Instance.get();
   ASSERT_NE(manager, nullptr);
-  ASSERT_EQ(manager->Levels.size(), 30u) << "the list keeps its order";
+  ASSERT_EQ(manager->Levels.size(), 60u) << "the list keeps its order";
   EXPECT_TRUE(manager->Levels[0] && manager->Levels[2]);
   EXPECT_FALSE(manager->Levels[1]);
   EXPECT_TRUE(Logged("levels/Level2.json#/children/1/position/1: expected a finite number"));
@@ -87,7 +87,7 @@ TEST_F(BrokenLevel, TheLevelTableAndTheSheetMarkTheLevelThatFailed) {
   EXPECT_TRUE(rows[0].loadFailed);
   EXPECT_FALSE(rows[0].won);
   const PlayedGame game = ReadPlayedGame(Assets::Get());
-  ASSERT_EQ(game.levels.size(), 30u);
+  ASSERT_EQ(game.levels.size(), 60u);
   EXPECT_FALSE(game.levels[1]) << "the sheet keeps its place, to mark it";
   EXPECT_EQ(game.levels[2].name(), "Level3");
 }

@@ -52,6 +52,15 @@ class AimFeedback : public testing::Test {
     return static_cast<int>(std::count_if(audio.plays().begin(), audio.plays().end(),
                                           [&](const Audio::RecordedPlay& p) { return p.sound == sound; }));
   }
+  // How high the shipped exit's pad stands above the floor: the tallest thing lying flat on it.
+  static float ExitPadTop() {
+    const GameObject* exit = Assets::Get().FindTemplate("Exit");
+    const Transform* pad = exit ? exit->transform().Find("Pad") : nullptr;
+    const MeshFilter* mesh = pad ? pad->gameObject().GetComponent<MeshFilter>() : nullptr;
+    EXPECT_NE(mesh, nullptr);
+    if (!mesh || !mesh->sharedMesh.get()) return 0;
+    return pad->localPosition().y + mesh->sharedMesh->boundsMax.y * pad->localScale().y;
+  }
   // The one shape of the marker's visual that shows, or null when none or several do.
   static GameObject* ShownShape(const MarkerTint& tint) {
     GameObject* shown = nullptr;
@@ -101,6 +110,10 @@ TEST_F(AimFeedback, EachStateHasItsOwnShapeAndColour) {
                           : c.state == MarkerTint::State::OutOfRange ? tint.outOfRangeColor
                                                                      : tint.blockedColor;
     EXPECT_EQ(shape->GetComponent<MeshRenderer>()->material().color, expected);
+    if (c.state != MarkerTint::State::Blocked) {
+      // On the floor, over the exit's pad too: aimed at the exit, the marker must not vanish in it.
+      EXPECT_GT(shape->transform().position().y - f.Marker()->transform().position().y, ExitPadTop());
+    }
     // Only a blocked marker shows a landing spot of its own: on the screen over the stored target,
     // which stayed behind when the marker went into the wall (it shows on the wall when the wall
     // hides that floor).

@@ -614,8 +614,9 @@ int PrefStore::GetInt(std::string_view key, int fallback) {
   }
   const std::string what = Describe(key);
   const std::string copy = KeepAside(key);
-  Log::ErrorF("prefs: \"{}\" holds {}, which is not an integer; it is kept under \"{}\" and replaced by the default {}",
-              key, what, copy, fallback);
+  Log::ErrorF(
+      "prefs: \"{}\" holds {}, which is not a 32-bit integer; it is kept under \"{}\" and replaced by the default {}",
+      key, what, copy, fallback);
   SetInt(key, fallback);
   return fallback;
 }
@@ -660,7 +661,7 @@ std::string PrefStore::Describe(std::string_view key) const {
   sqlite3_value* v = e.raw.get();
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-      return fmt::format("the integer {} (past 32 bits)", sqlite3_value_int64(v));
+      return fmt::format("the integer {}", sqlite3_value_int64(v));
     case SQLITE_FLOAT:
       return fmt::format("the real number {}", sqlite3_value_double(v));
     case SQLITE_BLOB:

@@ -311,8 +311,8 @@ TEST(PrefStoreHostile, AValueThatIsNotAnIntegerIsKeptAsideBeforeTheDefaultReplac
       {"5000.0", 100, "the real number 5000"},
       {"X'0102FF'", 100, "a blob of 3 bytes"},
       {"NULL", 100, "NULL"},
-      {"9999999999", 100, "the integer 9999999999 (past 32 bits)"},
-      {"-2147483649", 100, "the integer -2147483649 (past 32 bits)"},
+      {"9999999999", 100, "the integer 9999999999"},
+      {"-2147483649", 100, "the integer -2147483649"},
   };
   std::string table = "stored | read | Money after | Money.corrupt after\n";
   for (const Case& c : cases) {
@@ -329,10 +329,11 @@ TEST(PrefStoreHostile, AValueThatIsNotAnIntegerIsKeptAsideBeforeTheDefaultReplac
       EXPECT_EQ(store->GetInt("Money", 100), c.read) << "the second read is the same";
       if (c.logged) {
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << "once, however often it is read";
-        EXPECT_EQ(log.Count(LogLevel::Error, std::string("prefs: \"Money\" holds ") + c.logged +
-                                                 ", which is not an integer; it is kept under \"Money.corrupt\" and "
-                                                 "replaced by the default 100"),
-                  1)
+        EXPECT_EQ(
+            log.Count(LogLevel::Error, std::string("prefs: \"Money\" holds ") + c.logged +
+                                           ", which is not a 32-bit integer; it is kept under \"Money.corrupt\" and "
+                                           "replaced by the default 100"),
+            1)
             << (log.entries.empty() ? "" : log.entries[0].text);
       } else {
         EXPECT_EQ(log.Count(LogLevel::Error), 0);
