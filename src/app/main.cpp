@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,7 +133,12 @@ class HashPrinter : public FrameDriver {
   FrameDriver& _inner;
 };
 
-// Opens what the game keeps between runs and loads the content; false when the game cannot start.
+// A window's or an off-screen run's content, loading on another thread while the window opens.
+std::future<void> g_contentLoading;
+std::filesystem::path g_assetsDir;
+
+// Opens what the game keeps between runs and loads the content (for a window or an off-screen run
+// it leaves it loading: FinishContent waits for it); false when the game cannot start.
 bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
   const auto assetsDir = FindAssetsDir(argv0, options.assetsDir);
   if (assetsDir.empty()) {
@@ -162,6 +169,14 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
     exitCode = kExitDataFolderInUse;
     return false;
   }
+  g_assetsDir = assetsDir;
+#ifndef __EMSCRIPTEN__
+  if (options.mode != Options::Mode::Headless) {
+    // The window and the GPU start meanwhile (see RunWindow): each takes about a fifth of the start.
+    g_contentLoading = std::async(std::launch::async, [assetsDir] { LoadContent(assetsDir); });
+    return true;
+  }
+#endif
   LoadContent(assetsDir);
   StartGameAnalytics(options);  // reads the project's settings
   // Endless mode proves each next level in a child process of the game.
@@ -169,6 +184,19 @@ bool PrepareGame(const Options& options, const char* argv0, int& exitCode) {
     return MakeChildProcessProof(program, assets);
   };
   return true;
+}
+
+// Waits for the content that PrepareGame left loading, then starts what reads it.
+void FinishContent(const Options& options) {
+  if (!g_contentLoading.valid()) return;
+  g_contentLoading.get();
+  StartGameAnalytics(options);  // reads the project's settings
+}
+
+// Waits for content still loading: a window that never opened never waited for it, and the loading
+// must end before the registry it fills goes away with the process.
+void WaitForContent() {
+  if (g_contentLoading.valid()) g_contentLoading.wait();
 }
 
 int RunWindow(const Options& o, FrameDriver* driver) {
@@ -186,15 +214,25 @@ int RunWindow(const Options& o, FrameDriver* driver) {
   config.renderScale = o.renderScale;
   config.autoRenderScale = o.renderScaleMode == Options::RenderScale::Auto ||
                            (o.renderScaleMode == Options::RenderScale::Default && !config.offscreen);
+  config.autoShadows =
+      o.shadows == Options::Shadows::Auto || (o.shadows == Options::Shadows::Default && !config.offscreen);
+  config.shadows = o.shadows == Options::Shadows::Blob  ? ShadowQuality::Blob
+                   : o.shadows == Options::Shadows::Off ? ShadowQuality::Off
+                                                        : ShadowQuality::Map;
   config.safeTop = o.safeTop;
   config.safeBottom = o.safeBottom;
   config.onBackground = [] { SendGameAnalyticsNow(); };
+  config.assetsDir = g_assetsDir;
   World world;
   PassiveSystem::Install(world);
   CommitPrefsEachFrame(world);
-  AttachGameAnalytics(world, o);
   StartAudio(world, o);
-  const int exitCode = RunApp(world, config, [&](World& w) { return LoadFirstScene(w, o.scene); });
+  // The window and the renderer start while the content loads; the scene waits for it.
+  const int exitCode = RunApp(world, config, [&](World& w) {
+    FinishContent(o);
+    AttachGameAnalytics(w, o);
+    return LoadFirstScene(w, o.scene);
+  });
   DetachGameAnalytics();
   if (!FinishAudio(world, o) && exitCode == 0) return 1;
   return exitCode;
@@ -370,6 +408,7 @@ int main(int argc, char** argv) {
   if (!options->replayFile.empty()) return RunReplay(*options, argv[0]);
   if (!PrepareGame(*options, argv[0], exitCode)) return exitCode;
   exitCode = RunGame(*options, argv[0]);
+  WaitForContent();
   FinishGameAnalytics();
   // Everything written is on disk before the process ends.
   if (!CloseGamePrefs() && exitCode == 0) exitCode = 1;

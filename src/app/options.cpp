@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "app/output_file.h"
 #include "bot/bot_profile.h"
@@ -157,6 +158,22 @@ const std::vector<OptionSpec>& Specs() {
          }
          o.renderScaleMode = Options::RenderScale::Fixed;
          return ParseFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.0f;
+       }},
+      {"--shadows", "map|blob|off|auto",
+       "shadows from a shadow map, as soft blobs under characters, hazards and coins (cheap), none, "
+       "or auto: the map, and blobs once frames run slow (blobs from the start in a browser); "
+       "default: auto in a window, map off-screen",
+       [](Options& o, const std::string& v) {
+         static const std::pair<const char*, Options::Shadows> kNames[] = {{"map", Options::Shadows::Map},
+                                                                           {"blob", Options::Shadows::Blob},
+                                                                           {"off", Options::Shadows::Off},
+                                                                           {"auto", Options::Shadows::Auto}};
+         for (const auto& [name, value] : kNames)
+           if (v == name) {
+             o.shadows = value;
+             return true;
+           }
+         return false;
        }},
       {"--safe-area", "T,B", "safe-area insets at the top and bottom, in reference pixels",
        [](Options& o, const std::string& v) {

@@ -31,6 +31,11 @@ struct Options {
   enum class RenderScale { Default, Fixed, Auto };
   RenderScale renderScaleMode = RenderScale::Default;
   float renderScale = 1;
+  // How shadows are drawn: "map" (the shadow map), "blob" (soft discs under characters, hazards
+  // and coins), "off", or "auto": the map, dropping to discs when frames run slow (discs from the
+  // start in the web build). Default: auto in a window, the map off-screen.
+  enum class Shadows { Default, Map, Blob, Off, Auto };
+  Shadows shadows = Shadows::Default;
   float safeTop = 0, safeBottom = 0;  // safe-area insets in reference pixels
   unsigned seed = 1;
   bool autoplay = false;               // the bot plays, through pointer events only

@@ -1,10 +1,26 @@
 #include "platform/anim/skinned_mesh_source.h"
 
+#include <algorithm>
+
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 
 namespace game {
+namespace {
+
+// A box that holds the mesh however its skeleton moves: around the root bone, as far as the bind
+// pose reaches from its centre (limbs stay within their own length of the root).
+Bounds ReachOf(const SkinnedMeshRenderer& r, const Mesh& mesh) {
+  const Transform& root = r.rootBone ? *r.rootBone : r.transform();
+  const Mat4& world = root.localToWorldMatrix();
+  const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
+  const float reach = glm::length(mesh.boundsMax - mesh.boundsMin) * scale;
+  const Vec3 centre(world[3]);
+  return Bounds{centre - reach, centre + reach};
+}
+
+}  // namespace
 
 SkinnedMeshSource::SkinnedMeshSource(World& world) : _renderer(&world.GetService<Renderer>()) {
   _defaultMaterial.name = "Default-Skinned";
@@ -36,6 +52,8 @@ void SkinnedMeshSource::CollectDraws(DrawContext& context) {
   for (SkinnedMeshRenderer* r : _renderers) {
     const Mesh* mesh = r->sharedMesh.get();
     if (!mesh || mesh->indices.empty() || !context.Sees(r->gameObject().layer())) continue;
+    // Far from the view, skip the skin matrices too.
+    if (!context.MayShow(ReachOf(*r, *mesh))) continue;
     const Material* material = r->drawnMaterial();
     if (!material) material = &_defaultMaterial;
     if (!mesh->skinned()) {

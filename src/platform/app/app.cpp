@@ -1,6 +1,9 @@
 #include "platform/app/app.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -16,6 +19,7 @@
 #include "platform/app/frame_stats.h"
 #include "platform/app/game_window.h"
 #include "platform/app/render_scale_controller.h"
+#include "platform/app/render_warm_up.h"
 #include "platform/assets/assets.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -70,6 +74,7 @@ class Loop {
   std::optional<ScriptedInput> _script;
   FrameStats _stats;
   std::optional<RenderScaleController> _scaler;
+  std::uint64_t _resourcesBeforeFrames = 0;  // GPU resources made by the start and the warm-up
   bool _paused = false;
   bool _pageBlocked = false;  // the page covers the game (a phone held sideways)
   bool _screenshotFailed = false;
@@ -118,14 +123,27 @@ bool Loop::Open() {
   renderer.AttachBackend(std::move(backend));
   renderer.settings.flat = _config.flat;
   renderer.settings.renderScale = _config.renderScale;
-  if (_config.autoRenderScale) _scaler.emplace(_config.renderScale, ScaleSettings());
+  renderer.settings.shadowQuality = _config.shadows;
+#ifdef __EMSCRIPTEN__
+  // A phone's browser: the shadow map's lookup in every lit pixel is the part it can least afford.
+  if (_config.autoShadows) renderer.settings.shadowQuality = ShadowQuality::Blob;
+#endif
+  const bool dropShadows = _config.autoShadows && renderer.settings.shadowQuality == ShadowQuality::Map;
+  if (_config.autoRenderScale || dropShadows) {
+    RenderScaleController::Settings scaling = ScaleSettings();
+    scaling.mayDropShadows = dropShadows;
+    if (!_config.autoRenderScale) scaling.minScale = scaling.maxScale = _config.renderScale;
+    _scaler.emplace(_config.renderScale, scaling);
+  }
   // Textures and the UI's font are files beside the content that was loaded (--assets, an
   // installed game, the web page's packed files), not necessarily the source tree's.
   UiSystem& ui = _world.GetService<UiSystem>();
-  if (!Assets::Get().directory().empty()) {
-    renderer.SetTextureFolder(Assets::Get().directory() / "textures");
-    ui.SetFontPath((Assets::Get().directory() / kUiFontFile).string());
+  const std::filesystem::path assets = _config.assetsDir.empty() ? Assets::Get().directory() : _config.assetsDir;
+  if (!assets.empty()) {
+    renderer.SetTextureFolder(assets / "textures");
+    ui.SetFontPath((assets / kUiFontFile).string());
   }
+  ui.PrepareFont();
   ui.SetSafeArea(_config.safeTop, _config.safeBottom);
   Resize();
   return true;
@@ -191,8 +209,10 @@ bool Loop::Frame(long frame, float delta) {
   _previousTimes = times;
 #else
   // Waiting for the GPU costs some overlap of CPU and GPU work, but tells how long the frame
-  // really took, which the statistics and the render scale need.
-  if (_config.stats || _scaler) renderer.backend()->Finish();
+  // really took, which the statistics and the render scale need. Off-screen there is no display
+  // to hold the frames back: without the wait a software rasteriser queues frame after frame
+  // (60 MiB more in ten seconds).
+  if (_config.stats || _scaler || _config.offscreen) renderer.backend()->Finish();
   times.gpuWaitMs = Ms(Clock::now() - cpuEnd);
   Measure(times);
 #endif
@@ -209,12 +229,16 @@ bool Loop::Frame(long frame, float delta) {
     }
   }
   _window.Swap();
+  if (frame == 1) _stats.firstFrameMs = MillisecondsSinceProcessStart();
   return goOn;
 }
 
 void Loop::Measure(const FrameTimes& times) {
   if (_config.stats) _stats.Add(times);
-  if (_scaler) _world.GetService<Renderer>().settings.renderScale = _scaler->Add(times);
+  if (!_scaler) return;
+  Renderer& renderer = _world.GetService<Renderer>();
+  renderer.settings.renderScale = _scaler->Add(times);
+  if (_scaler->blobShadows()) renderer.settings.shadowQuality = ShadowQuality::Blob;
 }
 
 std::optional<int> Loop::Start(const std::function<bool(World&)>& loadScene) {
@@ -231,6 +255,14 @@ std::optional<int> Loop::Start(const std::function<bool(World&)>& loadScene) {
     _world.GetService<Renderer>().AttachBackend(nullptr);
     return 1;
   }
+  // Before the first frame: so that no frame a player sees compiles, uploads or bakes.
+  WarmUpRenderer(_world, _scaler && _config.autoShadows, _scaler && _config.autoRenderScale);
+  _resourcesBeforeFrames = _world.GetService<Renderer>().backend()->resourcesMade();
+#if defined(__GLIBC__)
+  // Loading freed a lot (content documents, the font's bake, scratch); hand it back now, once,
+  // instead of keeping it resident for the whole game.
+  malloc_trim(0);
+#endif
   _previous = Clock::now();
   return std::nullopt;
 }
@@ -257,6 +289,8 @@ bool Loop::Tick() {
 }
 
 int Loop::Finish() {
+  if (const RenderBackend* backend = _world.GetService<Renderer>().backend())
+    _stats.glObjectsInFrames = static_cast<long>(backend->resourcesMade() - _resourcesBeforeFrames);
   if (_config.stats) std::printf("%s\n", _stats.Format().c_str());
   if (_config.driver) _config.driver->EndRun(_world);
   _world.Quit();

@@ -2,8 +2,11 @@
 // The window loop: opens the window (or the off-screen surface), installs the renderer's GL back end,
 // feeds SDL or scripted input into the world and steps it once per displayed frame.
 
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include "platform/render/renderer.h"
 
 namespace game {
 
@@ -23,8 +26,15 @@ struct AppConfig {
   // follows the frame times (RenderScaleController).
   float renderScale = 1;
   bool autoRenderScale = false;
+  // Shadows, and whether slow frames may trade the shadow map for blob shadows (in the web build
+  // blobs from the start) — the render-scale controller decides, before it lowers the scale.
+  ShadowQuality shadows = ShadowQuality::Map;
+  bool autoShadows = false;
   float safeTop = 0, safeBottom = 0;  // safe-area insets, reference pixels
-  FrameDriver* driver = nullptr;      // takes part in every frame (bot, recorder, replay); not owned
+  // The content folder (for the textures and the UI's font); empty: the asset registry's. Given
+  // when the content is still loading on another thread while the window opens.
+  std::filesystem::path assetsDir;
+  FrameDriver* driver = nullptr;       // takes part in every frame (bot, recorder, replay); not owned
   std::function<void()> onBackground;  // the app goes to the background (its frames stop); may be empty
 };
 

@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace game {
 namespace {
@@ -27,6 +32,30 @@ bool ParseNumber(std::string_view text, double& value) {
 }
 
 }  // namespace
+
+double MillisecondsSinceProcessStart() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // Field 22 of /proc/self/stat is the start, in clock ticks since boot; CLOCK_BOOTTIME counts
+  // from the same moment.
+  std::FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return 0;
+  char buffer[1024] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  const std::string_view text(buffer, n);
+  std::size_t at = text.rfind(')');  // the command name may hold spaces
+  if (at == std::string_view::npos) return 0;
+  for (int field = 2; field < 22 && at != std::string_view::npos; ++field) at = text.find(' ', at + 1);
+  if (at == std::string_view::npos) return 0;
+  const double ticks = std::strtod(buffer + at + 1, nullptr);
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  return std::max(nowMs - ticks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK)), 0.0);
+#else
+  return 0;
+#endif
+}
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -64,6 +93,8 @@ std::string FrameStats::Format() const {
   put("slowest_submit_ms", slowest.submitMs);
   put("slowest_gpu_wait_ms", slowest.gpuWaitMs);
   out += fmt::format(" draw_calls={} render_scale={:.2f}", drawCalls, renderScale);
+  put("first_frame_ms", firstFrameMs);
+  out += fmt::format(" gl_objects_in_frames={}", glObjectsInFrames);
   return out;
 }
 

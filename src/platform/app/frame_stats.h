@@ -27,8 +27,10 @@ class FrameStats {
   void Add(const FrameTimes& t) { _frames.push_back(t); }
   std::size_t frameCount() const { return _frames.size(); }
   const std::vector<FrameTimes>& frames() const { return _frames; }
-  int drawCalls = 0;      // of the last frame
-  float renderScale = 1;  // of the last frame
+  int drawCalls = 0;           // of the last frame
+  float renderScale = 1;       // of the last frame
+  double firstFrameMs = 0;     // process start to the end of the first frame (its swap); 0: unknown
+  long glObjectsInFrames = 0;  // GL objects made after the first frame began (warm-up makes them before)
 
   // The "stats ..." line, without a newline.
   std::string Format() const;
@@ -36,6 +38,9 @@ class FrameStats {
  private:
   std::vector<FrameTimes> _frames;
 };
+
+// Milliseconds since this process started (to about 10 ms on Linux, from /proc); 0 where unknown.
+double MillisecondsSinceProcessStart();
 
 // The value at fraction p (0..1) of the sorted values, nearest rank; 0 for none.
 double Percentile(std::vector<double> values, double p);

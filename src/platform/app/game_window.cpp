@@ -41,7 +41,9 @@ XErrorHandler (*g_setXHandler)(XErrorHandler) = nullptr;
 
 int OnXError(Display* display, XErrorEvent* e) {
   const unsigned long window = g_xWindow.load();
-  if (window != 0 && e->resourceid == window) {
+  // A request about a window already gone may also name it as 0 (SDL translating the coordinates
+  // of an event that came with it): BadWindow while ours is open is ours.
+  if (window != 0 && (e->resourceid == window || e->error_code == BadWindow)) {
     g_xWindowLost = true;
     return 0;
   }

@@ -55,20 +55,33 @@ float RenderScaleController::Add(const FrameTimes& frame) {
   return _scale;
 }
 
+// Gives up the shadow map, once; true when it did (the next windows measure the new frames).
+bool RenderScaleController::DropShadows() {
+  if (!_settings.mayDropShadows || _blobShadows) return false;
+  _blobShadows = true;
+  _windowsSinceChange = 0;
+  _headroomWindows = 0;
+  return true;
+}
+
 void RenderScaleController::Decide() {
   const double medianMs = MedianInPlace(_total);
   const double pixelMs = MedianInPlace(_pixel), fixedMs = MedianInPlace(_fixed);
   const double budget = _settings.budgetMs;
   if (!_picked) {
-    // The starting pick aims at 80% of the budget, and may go up as well as down.
+    // The starting pick aims at 80% of the budget, and may go up as well as down. A scale below
+    // the current one is first tried with blob shadows, measured afresh in the next window.
+    const float pick = Estimate(pixelMs, fixedMs, 0.8 * budget);
+    if (Quantize(pick) < _scale && DropShadows()) return;
     _picked = true;
-    SetScale(Estimate(pixelMs, fixedMs, 0.8 * budget));
+    SetScale(pick);
     return;
   }
   if (_barredFor > 0 && --_barredFor == 0) _barredScale = 2;
   // The first window after a change still holds frames of the old size.
   if (++_windowsSinceChange < 2) return;
   if (medianMs > 0.9 * budget) {
+    if (DropShadows()) return;
     _barredScale = std::min(_barredScale, _scale);
     _barredFor = _settings.rememberWindows;
     const float down = std::min(Estimate(pixelMs, fixedMs, 0.8 * budget), _scale - _settings.step);

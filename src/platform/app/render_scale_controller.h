@@ -10,6 +10,9 @@
 //   under 75% steps it up, one small step at a time, and never back to a scale that was too slow
 //   in the last few seconds. Together this
 //   makes a settled scale stay put instead of pumping between two sizes.
+// - When it may (Settings::mayDropShadows), a frame too slow first gives up the shadow map for
+//   blob shadows, which cost a few percent instead of about two fifths of a lit frame, and only
+//   then the resolution. That switch is made once and kept: switching back and forth would show.
 
 #include <vector>
 
@@ -22,11 +25,12 @@ class RenderScaleController {
   struct Settings {
     double budgetMs = 1000.0 / 60.0;
     float minScale = 0.5f, maxScale = 1.0f;
-    float step = 0.05f;        // scales are multiples of this
-    int skipFrames = 10;       // not measured at all
-    int windowFrames = 30;     // one decision per window
-    int upWindows = 4;         // windows with headroom in a row before a step up
-    int rememberWindows = 20;  // how long a too-slow scale stays barred
+    float step = 0.05f;           // scales are multiples of this
+    int skipFrames = 10;          // not measured at all
+    int windowFrames = 30;        // one decision per window
+    int upWindows = 4;            // windows with headroom in a row before a step up
+    int rememberWindows = 20;     // how long a too-slow scale stays barred
+    bool mayDropShadows = false;  // a slow frame turns the shadow map into blob shadows first
   };
 
   explicit RenderScaleController(float startScale = 1.0f) : RenderScaleController(startScale, Settings{}) {}
@@ -37,9 +41,13 @@ class RenderScaleController {
   float scale() const { return _scale; }
   // Times the scale changed after the starting pick.
   int changes() const { return _changes; }
+  // True once slow frames have traded the shadow map for blob shadows (never without
+  // Settings::mayDropShadows).
+  bool blobShadows() const { return _blobShadows; }
 
  private:
   void Decide();
+  bool DropShadows();
   void SetScale(float s);
   float Quantize(float s) const;
   float Estimate(double pixelMs, double fixedMs, double targetMs) const;
@@ -54,6 +62,7 @@ class RenderScaleController {
   float _barredScale = 2;  // the smallest scale seen over budget lately; steps up stay below it
   int _barredFor = 0;      // windows left
   int _changes = 0;
+  bool _blobShadows = false;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/core/math.h"
+#include "platform/render/bounds.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
@@ -35,6 +36,9 @@ class DrawContext {
   virtual const CameraView& camera() const = 0;
   // True when the camera draws objects on `layer`.
   bool Sees(int layer) const { return (camera().cullingMask >> (layer & 31)) & 1u; }
+  // False when nothing inside `worldBounds` can show in the view or shadow it: a source may skip the
+  // work of drawing it (the draw calls below test their own bounds again).
+  virtual bool MayShow(const Bounds& worldBounds) const = 0;
   // A static mesh placed by `model`.
   virtual void DrawMesh(const Mesh& mesh, const Material& material, const Mat4& model) = 0;
   // A skinned mesh: `bones[i]` is bone i's world matrix times its bind pose (mesh.bindPoses[i]),

@@ -28,14 +28,24 @@ class MeshId {
   MeshId() : _value(Next()) {}
   MeshId(const MeshId&) : MeshId() {}
   MeshId& operator=(const MeshId&) {
+    Retire();
     _value = Next();
     return *this;
   }
+  ~MeshId() { Retire(); }
   std::uint64_t value() const { return _value; }
+
+  // Marks the mesh as copied to the GPU: when it goes (or gets new contents), its id is handed to
+  // TakeRetired, so that the GPU cache frees its buffers then, and not before.
+  void MarkOnGpu() const { _onGpu = true; }
+  // Moves the ids of the meshes on the GPU that have gone since the last call into `out`.
+  static void TakeRetired(std::vector<std::uint64_t>& out);
 
  private:
   static std::uint64_t Next();
+  void Retire();
   std::uint64_t _value;
+  mutable bool _onGpu = false;
 };
 
 class Mesh {
@@ -53,6 +63,8 @@ class Mesh {
 
   // Process-unique; a copy, or a mesh assigned new contents, has a new one.
   std::uint64_t id() const { return _id.value(); }
+  // See MeshId::MarkOnGpu.
+  void MarkOnGpu() const { _id.MarkOnGpu(); }
   bool skinned() const { return !bindPoses.empty(); }
   std::size_t triangleCount() const { return indices.size() / 3; }
   // Recomputes the bounds and bumps the version; call after editing vertices or indices.

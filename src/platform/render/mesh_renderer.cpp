@@ -1,6 +1,8 @@
 #include "platform/render/mesh_renderer.h"
 
+#include "platform/render/mesh_filter.h"
 #include "platform/render/renderer.h"
+#include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -26,6 +28,11 @@ void MeshRenderer::OnDisable() {
   if (_registered)
     if (World* w = world()) w->GetService<Renderer>().Unregister(*this);
   _registered = false;
+}
+
+const MeshFilter* MeshRenderer::filter() const {
+  if (!_filter) _filter = Ref<MeshFilter>(gameObject().GetComponent<MeshFilter>());
+  return _filter.get();
 }
 
 Material& MeshRenderer::material() {

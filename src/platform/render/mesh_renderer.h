@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/asset_ref.h"
+#include "platform/core/ref.h"
 #include "platform/render/material.h"
 #include "platform/scene/behaviour.h"
 
@@ -33,9 +34,15 @@ class MeshRenderer : public Behaviour {
   AssetRef<Material> sharedMaterial;
   bool castShadows = true;  // also needs the material's castShadows
 
+  // The MeshFilter on the same object, or null; looked up once and kept while it lives.
+  const MeshFilter* filter() const;
+
  private:
+  friend class Renderer;
   std::unique_ptr<Material> _instance;
   bool _registered = false;
+  mutable Ref<MeshFilter> _filter;  // a copy looks up its own
+  int _slot = -1;                   // place in the renderer's list while registered
 };
 
 }  // namespace game

@@ -28,6 +28,7 @@ struct DrawCommand {
   std::uint32_t boneFirst = 0, boneCount = 0;        // range of ScenePass::bones for a skinned mesh
   std::uint32_t dynamicFirst = 0, dynamicCount = 0;  // index range of a dynamic draw
   std::uint32_t texture = 0;                         // the material's texture; 0: plain white
+  Rgba tint{1, 1, 1, 1};                             // multiplies the material's colour
   float viewDepth = 0;                               // depth of its centre along the view axis
   bool castShadows = true;                           // drawn into the shadow map
   bool visible = true;  // drawn in the camera's view; false: a caster outside it, for the map only
@@ -128,8 +129,15 @@ class RenderBackend {
                           RgbImage& out) = 0;
   // Waits until the GPU has finished every command (for timing).
   virtual void Finish() = 0;
+  // Hands the frame's commands to the GPU without waiting. A window's swap does as much; an
+  // off-screen surface has no swap, and a software rasteriser would gather every frame's work
+  // into one batch that only grows (hundreds of MiB in a minute).
+  virtual void EndFrame() = 0;
   // Draw calls issued since the back end was made.
   virtual std::uint64_t drawCallCount() const = 0;
+  // GPU objects made (programs, buffers, textures, targets) and buffers or textures given new
+  // storage since the back end was made: after a warm-up, frames should add none.
+  virtual std::uint64_t resourcesMade() const = 0;
   // Name of the GL renderer and version, for the log.
   virtual const char* description() const = 0;
 };

@@ -12,9 +12,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/render/blob_shadows.h"
 #include "platform/render/draw_source.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/shadow_fit.h"
+#include "platform/render/view_culling.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -33,9 +35,18 @@ class OverlaySource {
   virtual void CollectOverlay(UiPass& pass) = 0;
 };
 
+// How the sun's shadows are drawn.
+enum class ShadowQuality {
+  Off,   // none
+  Blob,  // a soft disc under each small caster (characters, ragdolls, hazards, coins): cheap
+  Map,   // a shadow map of every caster: sharp shapes, a lookup for every lit pixel
+};
+
 struct RenderSettings {
-  bool flat = false;    // lighting and shadows off
-  bool shadows = true;  // shadow map for the directional light
+  bool flat = false;  // lighting and shadows off
+  ShadowQuality shadowQuality = ShadowQuality::Map;
+  // Draw only what the camera can see (or what can shadow it); false draws everything, to compare.
+  bool cullToView = true;
   // Lit materials lit once a vertex and interpolated (the same picture on faceted meshes, nearly
   // the same on smooth ones at phone size, and a much cheaper pixel); false: once a pixel.
   bool vertexLighting = true;
@@ -48,6 +59,17 @@ struct RenderSettings {
 };
 
 inline constexpr float kMinRenderScale = 0.25f;
+
+// What Renderer::WarmUp draws: every mesh and material the content has, and the textures that
+// sprites name (each with the kind of asset that names it, for the error of a missing file).
+struct RenderWarmUp {
+  std::vector<const Mesh*> meshes;
+  std::vector<const Material*> materials;
+  std::vector<std::pair<std::string, std::string>> textures;  // (user kind, file name)
+  // Which frames may come: with the shadow map, without it (blobs or none), and drawn below the
+  // screen's resolution and stretched. Each costs a pass of the warm-up.
+  bool shadowMap = true, withoutShadowMap = true, scaledScene = true;
+};
 
 class Renderer : public WorldService {
  public:
@@ -92,6 +114,12 @@ class Renderer : public WorldService {
   void RenderCamera(Camera& camera);
   // Builds the pass of a camera without drawing it (tests inspect it); valid until the next build.
   const ScenePass& BuildPass(Camera& camera);
+  // Draws, off screen and before the first frame, one of everything `set` holds (each mesh, each
+  // material on a static and a skinned quad, the blob disc, dynamic quads), with the shadow map
+  // when it may be used and without, on the screen and on a target of a scaled scene, then the
+  // overlays (the UI), and clears the screen: the frames after it make no shader, buffer, texture
+  // or shadow map, and the driver has compiled its state for each. Nothing without a GPU.
+  void WarmUp(const RenderWarmUp& set);
   // Reads the screen after the last RenderFrame into `out` (black without a GPU).
   void ReadScreen(RgbImage& out);
 
@@ -114,11 +142,20 @@ class Renderer : public WorldService {
 
   // Draw calls of the last RenderFrame (cameras, overlays and any Camera::Render in that frame).
   int lastFrameDrawCalls() const { return _lastFrameDrawCalls; }
+  // Draws left out of the last built pass because they could neither show nor shadow the view.
+  int lastPassCulled() const { return _culled; }
   // Milliseconds the last RenderFrame took on this thread (building passes and issuing GL calls).
   double lastFrameSubmitMs() const { return _lastFrameSubmitMs; }
 
  private:
   class Context;
+  void BeginCulling(const ScenePass& pass, const Camera& camera);
+  // Decides whether a command is drawn (in the view, or into the shadow map only) and notes it for
+  // the shadows; false: it can neither show nor darken the view, and is left out.
+  bool Admit(DrawCommand& c, const Bounds& worldBounds);
+  bool MayShow(const Bounds& worldBounds) const;
+  Bounds SkinnedBounds(const Mesh& mesh, std::span<const Mat4> bones);
+  void AddBlobShadows(ScenePass& pass);
   void CollectMeshes(ScenePass& pass, const CameraView& view);
   void CollectLines(ScenePass& pass, const CameraView& view);
   void ChooseLight(ScenePass& pass);
@@ -139,13 +176,38 @@ class Renderer : public WorldService {
   std::vector<Camera*> _drawOrder;
   ScenePass _pass;
   std::vector<Bounds> _casterBounds;  // of the pass being built, reused
+  // Culling of the pass being built.
+  Frustum _viewFrustum, _shadowFrustum;
+  ShadowQuality _passShadows = ShadowQuality::Off;
+  Vec3 _passLight{0, -1, 0};
+  float _passGround = 0;                                   // how far down the view's shadows may fall
+  std::unordered_map<std::uint64_t, float> _groundOfView;  // the lowest receiver each camera saw last
+  float _seenGround = 1e30f;
+  Bounds _receivers;
+  std::vector<Bounds> _opaqueBounds;  // parallel to the pass's opaque commands
+  int _culled = 0;
+  // Blob shadows.
+  BlobShadows _blobShadows;
+  std::vector<Bounds> _blobCasters, _blobGrounds;
+  std::vector<BlobShadow> _blobs;
+  Mesh _blobMesh;
+  Material _blobMaterial;
+  // Per skinned mesh, the bind-pose bounds of the vertices each bone moves.
+  struct BoneBounds {
+    std::uint32_t version = 0;
+    std::vector<Bounds> bones;
+  };
+  std::unordered_map<std::uint64_t, BoneBounds> _boneBounds;
   UiPass _uiPass;
   Material _defaultMaterial;  // lit white, for renderers without a material
   Material _lineMaterial;     // unlit, alpha-blended, for lines without a material
   struct NamedTexture {
     int width = 0, height = 0;
     bool smooth = true;
-    std::vector<std::uint8_t> rgba;  // kept so a later back end can upload it
+    // Kept only while there is no back end to upload to (headless, or before the window opens);
+    // once uploaded the pixels live on the GPU alone.
+    std::vector<std::uint8_t> rgba;
+    bool fromFile = false;  // loaded by UseTexture: a later back end loads it again
     std::uint32_t id = 0;
   };
   std::unordered_map<std::string, NamedTexture> _textures;

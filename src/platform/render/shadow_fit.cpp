@@ -85,17 +85,6 @@ Mat4 LightRotation(Vec3 direction) {
 
 }  // namespace
 
-Bounds Bounds::Transformed(const Bounds& local, const Mat4& model) {
-  Bounds out;
-  if (local.empty()) return out;
-  for (int k = 0; k < 8; ++k) {
-    const Vec3 corner((k & 1) ? local.max.x : local.min.x, (k & 2) ? local.max.y : local.min.y,
-                      (k & 4) ? local.max.z : local.min.z);
-    out.Add(Vec3(model * Vec4(corner, 1.0f)));
-  }
-  return out;
-}
-
 ShadowFit FitShadowToView(const Mat4& cameraViewProjection, float shadowDistance, Vec3 lightDirection,
                           const Bounds& receivers, std::span<const Bounds> casters, int mapSize) {
   ShadowFit fit;

@@ -12,22 +12,9 @@
 #include <span>
 
 #include "platform/core/math.h"
+#include "platform/render/bounds.h"
 
 namespace game {
-
-struct Bounds {
-  Vec3 min{1e30f}, max{-1e30f};
-  bool empty() const { return min.x > max.x; }
-  void Add(Vec3 p) {
-    min = glm::min(min, p);
-    max = glm::max(max, p);
-  }
-  void Add(const Bounds& b) {
-    if (!b.empty()) Add(b.min), Add(b.max);
-  }
-  // The world bounds of `local` moved by `model`.
-  static Bounds Transformed(const Bounds& local, const Mat4& model);
-};
 
 struct ShadowFit {
   bool ok = false;              // false: no receiver in view, nothing to shadow

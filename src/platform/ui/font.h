@@ -31,6 +31,8 @@ class Font {
 
   // The atlas as RGBA: white, with the coverage in alpha.
   const std::vector<std::uint8_t>& atlasRgba() const { return _atlas; }
+  // Frees the atlas's pixels once they are on the GPU (4 MiB); the metrics stay.
+  void ReleaseAtlas() { std::vector<std::uint8_t>().swap(_atlas); }
   // Width in pixels of a UTF-8 line at `pixelHeight`.
   float Measure(std::string_view line, float pixelHeight) const;
   // Appends the glyphs of a UTF-8 line whose baseline starts at `origin` (pixels, +y down).

@@ -194,13 +194,21 @@ void UiSystem::RoutePointer() {
 
 // ---------------------------------------------------------------------------------------- drawing
 
+void UiSystem::PrepareFont() {
+#ifndef __EMSCRIPTEN__
+  if (_fontTried || _fontBaking.valid()) return;
+  _fontBaking = std::async(std::launch::async, [path = _fontPath] { return Font::Load(path); });
+#endif
+}
+
 const Font* UiSystem::EnsureFont() {
   if (!_fontTried) {
     _fontTried = true;
-    _font = Font::Load(_fontPath);
+    _font = _fontBaking.valid() ? _fontBaking.get() : Font::Load(_fontPath);
     if (_font) {
       Renderer& r = _world.GetService<Renderer>();
       r.AddTexture("__ui_font", Font::kAtlasSize, Font::kAtlasSize, _font->atlasRgba().data(), true);
+      if (r.backend()) _font->ReleaseAtlas();  // the GPU has it; headless, the renderer keeps its copy
     }
   }
   if (_font) _fontTexture = _world.GetService<Renderer>().textureId("__ui_font");

@@ -13,6 +13,7 @@
 // OwnsPointer() says so, and whatever else reads the pointer (the teleport, the bot) leaves such a
 // press alone.
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ class UiSystem final : public WorldService, public OverlaySource {
   bool OwnsPointer() const { return _ownsPress; }
   // The font of Text widgets; default assets/fonts/DejaVuSans.ttf of the source tree.
   void SetFontPath(std::string path) { _fontPath = std::move(path); }
+  // Starts baking the font's atlas on another thread now (the first text takes it when done), so
+  // that the bake overlaps the rest of the start instead of the first frame. The web build bakes
+  // at the first text, as without this.
+  void PrepareFont();
 
   void CollectOverlay(UiPass& pass) override;
 
@@ -82,6 +87,7 @@ class UiSystem final : public WorldService, public OverlaySource {
   bool _pressEnded = false;  // its release was this frame: the UI lets go at the next routing
   std::string _fontPath;
   std::unique_ptr<Font> _font;
+  std::future<std::unique_ptr<Font>> _fontBaking;  // PrepareFont's bake
   bool _fontTried = false;
   std::uint32_t _fontTexture = 0;
   std::vector<GlyphQuad> _glyphs;

@@ -17,9 +17,13 @@ struct LoadRun {
   std::function<double(double second)> pixelMs;
   double noise = 0.1;
   int seconds = 60;
+  // With mayDropShadows, blob shadows make the pixels cost this fraction of the shadow map's.
+  bool mayDropShadows = false;
+  double blobShare = 0.6;
 
   struct Result {
     std::vector<float> scaleAt;  // per frame
+    std::vector<bool> blobAt;
     std::vector<double> frameMs;
     int changesAfter(int frame) const {
       int n = 0;
@@ -33,7 +37,9 @@ struct LoadRun {
   };
 
   Result Go() const {
-    RenderScaleController controller;
+    RenderScaleController::Settings settings;
+    settings.mayDropShadows = mayDropShadows;
+    RenderScaleController controller(1.0f, settings);
     Result r;
     unsigned seed = 12345;
     for (int f = 0; f < seconds * 60; ++f) {
@@ -43,8 +49,9 @@ struct LoadRun {
       FrameTimes t;
       t.simMs = 0.5 * fixedMs;
       t.submitMs = 0.5 * fixedMs;
-      t.gpuWaitMs = pixelMs(f / 60.0) * s * s * jitter;
+      t.gpuWaitMs = pixelMs(f / 60.0) * s * s * jitter * (controller.blobShadows() ? blobShare : 1.0);
       r.scaleAt.push_back(s);
+      r.blobAt.push_back(controller.blobShadows());
       r.frameMs.push_back(t.totalMs());
       controller.Add(t);
     }
@@ -92,6 +99,43 @@ TEST(RenderScaleController, StepsDownWhenTheLoadRisesAndBackUpSlowlyWhenItFalls)
   // After the fall it climbs back in small steps, never by more than one step at a time.
   EXPECT_EQ(r.scaleAt.back(), 1.0f);
   for (std::size_t i = 50 * 60 + 1; i < r.scaleAt.size(); ++i) EXPECT_LE(r.scaleAt[i] - r.scaleAt[i - 1], 0.051f);
+}
+
+// Allowed to, a slow frame gives up the shadow map before any resolution, once and for good.
+TEST(RenderScaleController, TradesTheShadowMapForBlobsBeforeTheResolution) {
+  const struct {
+    const char* what;
+    double pixelMs;
+    bool blob;
+    float scaleMin, scaleMax;
+  } cases[] = {
+      {"fast GPU keeps the map and full scale", 6, false, 1.0f, 1.0f},
+      {"blobs alone bring 18 ms under the budget", 18, true, 1.0f, 1.0f},
+      {"40 ms needs blobs and a lower scale", 40, true, 0.6f, 0.8f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadRun run;
+    run.mayDropShadows = true;
+    run.pixelMs = [&](double) { return c.pixelMs; };
+    const auto r = run.Go();
+    EXPECT_EQ(r.blobAt.back(), c.blob);
+    EXPECT_GE(r.scaleAt.back(), c.scaleMin);
+    EXPECT_LE(r.scaleAt.back(), c.scaleMax);
+    EXPECT_LT(r.medianFrameMsAfter(2 * 60), kBudget * 0.9);
+    // Decided within the first two seconds, and the map never comes back.
+    for (std::size_t i = 1; i < r.blobAt.size(); ++i) EXPECT_FALSE(r.blobAt[i - 1] && !r.blobAt[i]);
+    EXPECT_EQ(r.changesAfter(20 * 60), 0);
+    if (c.blob) {
+      EXPECT_TRUE(r.blobAt[2 * 60]);
+    }
+  }
+  // Not allowed to, the same 18 ms load is met with the resolution alone.
+  LoadRun run;
+  run.pixelMs = [](double) { return 18.0; };
+  const auto r = run.Go();
+  EXPECT_FALSE(r.blobAt.back());
+  EXPECT_LT(r.scaleAt.back(), 1.0f);
 }
 
 // A load right at the edge of a step with noisy frames must not flip between two scales.

@@ -27,6 +27,17 @@ TEST_F(RenderGolden, TestScene) {
   test::ExpectMatchesGolden(shot, "test_scene_270x480");
 }
 
+// The cheap shadow quality: a soft disc under each box and the figure instead of the map's shapes.
+TEST_F(RenderGolden, TestSceneWithBlobShadows) {
+  Open(270, 480);
+  renderer().settings.shadowQuality = ShadowQuality::Blob;
+  LoadTestScene("render_test");
+  world->Step(3);
+  RgbImage shot;
+  renderer().ReadScreen(shot);
+  test::ExpectMatchesGolden(shot, "test_scene_blob_270x480");
+}
+
 TEST_F(RenderGolden, FlatTestScene) {
   Open(270, 480);
   renderer().settings.flat = true;
@@ -93,7 +104,7 @@ TEST_F(ShadowReuse, ShadowsOffInTheSettingsDrawNone) {
   Open(270, 480);
   const RgbImage noCasting = Shot([](World& w) { w.Find("Sun")->GetComponent<Light>()->shadows = false; }, 0, 1);
   const int noCastingDraws = renderer().lastFrameDrawCalls();
-  const RgbImage settingOff = Shot([this](World&) { renderer().settings.shadows = false; }, 0, 1);
+  const RgbImage settingOff = Shot([this](World&) { renderer().settings.shadowQuality = ShadowQuality::Off; }, 0, 1);
   const std::string diff = std::string(GAME_BINARY_DIR) + "/shadows_off.diff.png";
   EXPECT_EQ(test::CompareImages(noCasting, settingOff, 0, diff).differing, 0);
   EXPECT_EQ(renderer().lastFrameDrawCalls(), noCastingDraws);

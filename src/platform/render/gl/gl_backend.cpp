@@ -129,7 +129,6 @@ struct GpuMesh {
   GLsizei indexCount = 0;
   std::uint32_t version = 0;
   std::size_t vertexCount = 0;
-  std::uint64_t lastUsedPass = 0;
 };
 
 void MeshLayout() {
@@ -153,16 +152,19 @@ void MeshLayout() {
 struct DynamicBuffer {
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::size_t vboBytes = 0, iboBytes = 0;
+  std::uint64_t* grown = nullptr;  // counts each new storage
   void Upload(const void* vertices, std::size_t vertexBytes, const std::uint32_t* indices, std::size_t indexBytes) {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     if (vertexBytes > vboBytes) {
+      if (grown) ++*grown;
       vboBytes = std::max(vertexBytes, vboBytes * 2);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), vertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     if (indexBytes > iboBytes) {
+      if (grown) ++*grown;
       iboBytes = std::max(indexBytes, iboBytes * 2);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(iboBytes), nullptr, GL_DYNAMIC_DRAW);
     }
@@ -230,7 +232,9 @@ class GlBackend final : public RenderBackend {
   void ReadPixels(std::uint32_t target, int targetWidth, int targetHeight, int x, int y, int w, int h,
                   RgbImage& out) override;
   void Finish() override { glFinish(); }
+  void EndFrame() override { glFlush(); }
   std::uint64_t drawCallCount() const override { return _drawCalls; }
+  std::uint64_t resourcesMade() const override { return _resourcesMade; }
   const char* description() const override { return _description.c_str(); }
 
  private:
@@ -254,6 +258,7 @@ class GlBackend final : public RenderBackend {
   Program _programs[kProgramCount];
   std::unordered_map<std::uint32_t, Program> _meshPrograms;  // by Variant bits, built on first use
   std::unordered_map<std::uint64_t, GpuMesh> _meshes;        // by Mesh::id(), never by address
+  std::vector<std::uint64_t> _retired;                       // meshes gone, reused
   std::unordered_map<std::uint32_t, Target> _targets;
   std::uint32_t _nextTarget = 1;
   DynamicBuffer _dynamic, _ui;
@@ -290,6 +295,7 @@ class GlBackend final : public RenderBackend {
 
   std::uint64_t _passSerial = 0;
   std::uint64_t _drawCalls = 0;
+  std::uint64_t _resourcesMade = 0;
   std::string _description;
 };
 
@@ -326,6 +332,10 @@ bool GlBackend::Init(std::string& error) {
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+    // Room for a busy frame's lines, particles or UI from the start, so frames seldom grow them.
+    b.vboBytes = b.iboBytes = 128 * 1024;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vboBytes), nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.iboBytes), nullptr, GL_DYNAMIC_DRAW);
     auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
     if (ui) {
       const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
@@ -348,12 +358,16 @@ bool GlBackend::Init(std::string& error) {
   };
   makeDynamic(_dynamic, false);
   makeDynamic(_ui, true);
+  _dynamic.grown = _ui.grown = &_resourcesMade;
   glGenVertexArrays(1, &_emptyVao);  // the stretch's triangle has no attributes
   for (InstanceTexture& t : _instanceRing) {
     glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Room for about a thousand instances (a crowded level's view) before it has to grow.
+    t.rows = 8;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, InstanceTexture::kWidth, t.rows, 0, GL_RGBA, GL_FLOAT, nullptr);
   }
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -394,11 +408,12 @@ GlBackend::~GlBackend() {
 }
 
 GpuMesh* GlBackend::Upload(const Mesh& mesh) {
+  mesh.MarkOnGpu();
   GpuMesh& m = _meshes[mesh.id()];
-  m.lastUsedPass = _passSerial;
   if (m.vao && m.version == mesh.version && m.vertexCount == mesh.vertices.size() &&
       m.indexCount == static_cast<GLsizei>(mesh.indices.size()))
     return &m;
+  ++_resourcesMade;
   if (!m.vao) {
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -419,24 +434,25 @@ GpuMesh* GlBackend::Upload(const Mesh& mesh) {
   return &m;
 }
 
-// Frees buffers of meshes that no pass has drawn for a long while (their mesh may be gone).
+// Frees the buffers of meshes that are gone. A mesh that is only not drawn for a while (a level's
+// mesh between two plays of it) keeps them: making them again would be GL work inside a frame.
 void GlBackend::EvictUnused() {
-  if (_passSerial % 600 != 0) return;
-  for (auto it = _meshes.begin(); it != _meshes.end();) {
-    if (_passSerial - it->second.lastUsedPass > 600) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
-      it = _meshes.erase(it);
-    } else {
-      ++it;
-    }
+  _retired.clear();
+  MeshId::TakeRetired(_retired);
+  for (const std::uint64_t id : _retired) {
+    auto it = _meshes.find(id);
+    if (it == _meshes.end()) continue;
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    _meshes.erase(it);
   }
 }
 
 // ------------------------------------------------------------------------------- targets and textures
 
 std::uint32_t GlBackend::CreateTexture(int width, int height, const std::uint8_t* rgba, bool smooth) {
+  ++_resourcesMade;
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
@@ -455,6 +471,7 @@ void GlBackend::DestroyTexture(std::uint32_t texture) {
 }
 
 std::uint32_t GlBackend::CreateTarget(int width, int height) {
+  ++_resourcesMade;
   Target t;
   t.width = width;
   t.height = height;
@@ -533,6 +550,7 @@ void GlBackend::BlitToScreen(std::uint32_t source, int sourceWidth, int sourceHe
 Program* GlBackend::MeshProgram(std::uint32_t variant) {
   auto [it, made] = _meshPrograms.try_emplace(variant);
   if (made) {
+    ++_resourcesMade;
     gl::DriverAllocations driver;
     std::string error;
     if (!Link(it->second, gl::kMeshVertex, (variant & kDepthOnly) ? gl::kDepthFragment : gl::kMeshFragment,
@@ -550,7 +568,9 @@ std::uint32_t GlBackend::VariantOf(const ScenePass& pass, const DrawCommand& c, 
   v |= kLit;
   if (pass.vertexLighting && !m.doubleSided) v |= kVertexLight;  // a vertex cannot tell its side
   if (shadowed) v |= kShadowMap;
-  if (m.rimColor.a > 0) v |= kRim;
+  // Once a vertex the rim costs next to nothing and is always there (0 without one): a program
+  // fewer to build, which is start-up time on a software rasteriser.
+  if (m.rimColor.a > 0 && !(v & kVertexLight)) v |= kRim;
   return v;
 }
 
@@ -565,7 +585,7 @@ void GlBackend::AddInstance(const ScenePass& pass, const DrawCommand& c) {
   _texels.emplace_back(normal[1], 0.0f);
   _texels.emplace_back(normal[2], 0.0f);
   const Rgba& color = c.material->color;
-  _texels.emplace_back(color.r, color.g, color.b, color.a);
+  _texels.emplace_back(color.r * c.tint.r, color.g * c.tint.g, color.b * c.tint.b, color.a * c.tint.a);
   ++_instanceCount;
 }
 
@@ -650,6 +670,7 @@ void GlBackend::UploadInstances() {
   glBindTexture(GL_TEXTURE_2D, t.texture);
   _texels.resize(static_cast<std::size_t>(rows) * InstanceTexture::kWidth);
   if (rows > t.rows) {
+    ++_resourcesMade;
     t.rows = std::max(rows, t.rows * 2);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, InstanceTexture::kWidth, t.rows, 0, GL_RGBA, GL_FLOAT, nullptr);
   }
@@ -663,10 +684,14 @@ int GlBackend::ShadowPass(const ScenePass& pass) {
   if (!_shadowReady || _shadowSize != size) {
     _shadowReady = true;
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    _resourcesMade += 2;
     for (ShadowMap& m : _shadowMaps) {
       if (!m.texture) glGenTextures(1, &m.texture);
       glBindTexture(GL_TEXTURE_2D, m.texture);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+      // 16 bits of depth: the map spans a few tens of units, so a step is under a millimetre, far
+      // finer than the lookup's bias; half the memory of 24 (stored in 32) bits.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                   nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -805,7 +830,7 @@ void GlBackend::DrawDynamic(const ScenePass& pass, const DrawCommand& c) {
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   }
   const Rgba& color = c.material->color;
-  glUniform4f(p.color, color.r, color.g, color.b, color.a);
+  glUniform4f(p.color, color.r * c.tint.r, color.g * c.tint.g, color.b * c.tint.b, color.a * c.tint.a);
   glActiveTexture(GL_TEXTURE0 + kTextureUnit);
   glBindTexture(GL_TEXTURE_2D, c.texture ? c.texture : _white);
   glDisable(GL_CULL_FACE);

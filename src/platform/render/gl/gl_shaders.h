@@ -2,7 +2,8 @@
 // GLSL ES 3.00 sources of the renderer. Each program is built from a common header, optional
 // defines and one of these bodies. The mesh programs' defines: SKINNED (bones from the instance
 // data), LIT (the sun and the ambient light), VERTEX_LIGHT (lighting once a vertex instead of
-// once a pixel), SHADOWS (the shadow map), RIM (the rim light, only for materials that have one),
+// once a pixel, the rim light included), SHADOWS (the shadow map), RIM (the rim light once a
+// pixel, only for materials that have one),
 // TEXTURED (the material's texture; without it no sample is taken), DEPTH_ONLY (the shadow pass).
 
 namespace game::gl {
@@ -37,9 +38,7 @@ uniform vec3 uCameraPosition;
 uniform vec4 uRim;
 uniform float uRimPower;
 out vec3 vDirect;
-#ifdef RIM
 out vec3 vRim;
-#endif
 #else
 out vec3 vWorldPosition;
 out vec3 vNormal;
@@ -74,10 +73,8 @@ void main() {
   n = normalize(n);
   float facing = dot(n, -uLightDirection);
   vDirect = uLightColor * (smoothstep(-0.05, 0.35, facing) * 0.8 + 0.2 * max(facing, 0.0));
-#ifdef RIM
   vec3 v = normalize(uCameraPosition - world.xyz);
   vRim = uRim.rgb * (pow(1.0 - clamp(dot(n, v), 0.0, 1.0), uRimPower) * uRim.a);
-#endif
 #else
   vWorldPosition = world.xyz;
   vNormal = n;
@@ -99,9 +96,7 @@ uniform sampler2D uTexture;
 uniform vec3 uAmbient;
 #ifdef VERTEX_LIGHT
 in vec3 vDirect;
-#ifdef RIM
 in vec3 vRim;
-#endif
 #else
 in vec3 vWorldPosition;
 in vec3 vNormal;
@@ -135,10 +130,7 @@ void main() {
   shadow = mix(1.0, Shadow(), uShadowStrength);
 #endif
 #ifdef VERTEX_LIGHT
-  vec3 color = albedo.rgb * (uAmbient + vDirect * shadow);
-#ifdef RIM
-  color += vRim;
-#endif
+  vec3 color = albedo.rgb * (uAmbient + vDirect * shadow) + vRim;
 #else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
