@@ -4,8 +4,9 @@
 //                          scene (what one try of the proof costs, without the child process's
 //                          start). Each iteration is another seed of the depth; the counters give the
 //                          median and the worst in milliseconds, how much faster than real time the
-//                          bot played, and the tries the search spends on one accepted level. Goal: the proof of the next level ends before a newcomer can
-//                          finish the current one, at least 5x faster than real time.
+//                          bot played, and the tries the search spends on one accepted level. Goal: the proof of the
+//                          next level ends before a newcomer can finish the current one, at least 5x faster than real
+//                          time.
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // through pointer events only, from a fresh start on an in-memory store, until it wins, dies, gives
 // up or runs out of time. It plays with a newcomer's hand and eye (BotProfile::Newcomer: slow
 // reactions, long presses, an unsteady finger, the range known only from the ring on the floor), so
-// a level it wins is one a person meeting it can win too. The world is the process's own for the run: the level manager, the save managers and
-// the preference store are process-wide (their static Instance), so no other world may be live
-// meanwhile. The game therefore proves a level in a child process (ProofProcess); tests and tools,
-// which have the process to themselves, call this directly.
+// a level it wins is one a person meeting it can win too. The world is the process's own for the run: the level
+// manager, the save managers and the preference store are process-wide (their static Instance), so no other world may
+// be live meanwhile. The game therefore proves a level in a child process (ProofProcess); tests and tools, which have
+// the process to themselves, call this directly.
 
 #include <string>
 #include <string_view>

@@ -196,10 +196,7 @@ int Sheet(const Args& a) {
 }
 
 const char* Verdict(const ProofResult& r) {
-  return r.won              ? "won"
-         : r.timedOut       ? "time"
-         : !r.gaveUp.empty() ? "plan"
-                            : "died";
+  return r.won ? "won" : r.timedOut ? "time" : !r.gaveUp.empty() ? "plan" : "died";
 }
 
 int Prove(const Args& a) {
