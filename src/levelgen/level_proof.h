@@ -18,8 +18,8 @@ namespace game {
 class GameObject;
 
 struct ProofConfig {
-  std::string scene;               // empty: the project's first scene
-  float timeLimitSeconds = 60.0f;  // game seconds before the level counts as lost
+  std::string scene;                            // empty: the project's first scene
+  float timeLimitSeconds = 60.0f;               // game seconds before the level counts as lost
   BotProfile profile = BotProfile::Newcomer();  // whose hand plays
 };
 
@@ -29,11 +29,11 @@ struct ProofResult {
   float seconds = 0;  // game seconds played
   int teleports = 0;
   int coins = 0;
-  float health = 0;   // the player's hit points at the end
-  float damage = 0;   // hit points lost on the way
-  int refused = 0;    // releases that left the character where it stood
+  float health = 0;    // the player's hit points at the end
+  float damage = 0;    // hit points lost on the way
+  int refused = 0;     // releases that left the character where it stood
   std::string gaveUp;  // the bot found no way to win it: why (a loss)
-  std::string error;  // why the level could not be played at all (a scene or level that fails to load)
+  std::string error;   // why the level could not be played at all (a scene or level that fails to load)
 };
 
 // Plays the level hierarchy `level` (its root carries a Level).
