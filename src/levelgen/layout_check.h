@@ -5,7 +5,8 @@
 // 3.6 the levels are made for) without landing in a wall, beside a hazard or on an enemy, every enemy
 // stands within 20 of the start (the camera opens on all of them), the floor runs at most 39 along
 // the level (further, the open exit leaves the picture while the player fights near the start), and
-// every coin lies on the floor clear of the walls. Integer arithmetic only, so a layout is accepted or refused alike everywhere.
+// every coin lies on the floor clear of the walls. Integer arithmetic only, so a layout is accepted
+// or refused alike everywhere.
 
 #include <string>
 
