@@ -5,10 +5,8 @@
 
 #include "combat/ability_attack_melee.h"
 #include "combat/character.h"
-#include "level/game_settings.h"
-#include "level/level.h"
-#include "level/level_manager.h"
-#include "level/main_ui.h"
+#include "framework/game_settings.h"
+#include "framework/level_events.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/core/saturating.h"
 #include "platform/physics/physics.h"
@@ -47,6 +45,7 @@ bool UiOwnsPointer(World& world) {
 
 TeleportAbility::TeleportAbility(const TeleportAbility& other)
     : Ability<Character>(other),
+      IPlayerAbility(other),
       TeleportFX(other.TeleportFX),
       lineWay(other.lineWay),
       MainUI(other.MainUI),
@@ -98,7 +97,7 @@ Routine TeleportAbility::Aim() {
 }
 
 void TeleportAbility::AimHeld() {
-  if (MainUI && MainUI->TutorUi) MainUI->TutorUi->SetActive(false);
+  if (MainUI) MainUI->HideTutorHint();
   if (lineWay) lineWay->gameObject().SetActive(true);
   if (input().GetPointerDown()) SoundCues::Play(gameObject(), "AimStart");
   time().timeScale = TimeScale;
@@ -110,7 +109,7 @@ void TeleportAbility::AimHeld() {
   if (!_tpHandler) {
     if (!TpPref) return;
     _tpHandler = &world()->Instantiate(*TpPref);
-    if (LevelManager* manager = LevelManager::Instance.get()) manager->StartLevel = true;
+    if (LevelEvents* level = LevelEvents::Instance.get()) level->MarkLevelStarted();
     PlaceMarker(hit->point);
     // A new marker has no earlier place to test, so it is tested where it was just put: the last
     // level's verdict must not carry into this one.
@@ -170,7 +169,7 @@ Vec2 TeleportAbility::AimPoint() const {
 }
 
 float TeleportAbility::PixelsPerReference() const {
-  const Canvas* canvas = MainUI ? MainUI->gameObject().GetComponentInParent<Canvas>() : nullptr;
+  const Canvas* canvas = MainUI ? MainUI->AimCanvas() : nullptr;
   if (canvas) return world()->GetService<UiSystem>().ScaleOf(*canvas);
   const Vec2 screen = world()->GetService<Renderer>().screenSize();
   return std::min(screen.x / kReferenceCanvas.x, screen.y / kReferenceCanvas.y);
@@ -225,11 +224,10 @@ void TeleportAbility::BankMarkedCoins() {
 void TeleportAbility::TeleportPlayer() {
   Character* character = Unit();
   Transform& body = character ? character->transform() : transform();
-  LevelManager* manager = LevelManager::Instance.get();
-  Level* level = manager ? manager->_levelHandler.get() : nullptr;
+  LevelEvents* level = LevelEvents::Instance.get();
   if (TeleportFX) {
     // Under the level, so that an effect still playing goes with it.
-    Transform* parent = level ? &level->transform() : nullptr;
+    Transform* parent = level ? level->LevelParent() : nullptr;
     InstancePool& pool = world()->GetService<InstancePool>();
     GameObject& fx = pool.Spawn(*TeleportFX, parent);
     fx.transform().SetPositionAndRotation(body.position(), body.rotation());
