@@ -90,7 +90,7 @@ struct AutoplayBot::View {
   bool playing = false;
   Vec3 player{0, 0, 0};
   float hopRange = 2;
-  float reach = 1.5f;  // the sword's reach
+  float reach = 1.5f;          // the sword's reach
   bool swordOnTarget = false;  // the sword has turned to an enemy in its reach and swings at it
   Vec3 tpOffset{0, 0, 0};
   float floorY = 0;
