@@ -43,6 +43,7 @@
 #include "support/test_world.h"
 #include "teleport/line_way.h"
 #include "teleport/money.h"
+#include "teleport/refusal_hint.h"
 #include "teleport/teleport_ability.h"
 
 namespace game::test {
@@ -349,6 +350,58 @@ TEST_F(MainScene, ALandingAnywhereOnAFirstLevelDiscKillsItsBruteUnhurt) {
       ASSERT_TRUE(StepUntil([&] { return health.HP() <= 0; }, 6)) << "the sword reaches from there";
       EXPECT_EQ(PlayerHp(), hpBefore);
     }
+}
+
+// The word that answers a refused release stays readable wherever the refusal happens: on the
+// screen, under the HUD's top panels (a refusal at the far end of the floor put it over the level's
+// title), and off the refused marker itself. Played on both phone shapes, one with a notch.
+TEST_F(MainScene, TheRefusalWordStaysOnTheScreenUnderTheTopPanels) {
+  struct Screen {
+    int width, height;
+    float safeTop;
+  };
+  struct Aim {
+    const char* name;
+    Vec3 at;  // beyond the range of 4 from the start
+  };
+  const Aim aims[] = {{"the far end", {0, 0, 11.8f}},
+                      {"the far left corner", {-3.4f, 0, 11.8f}},
+                      {"the far right corner", {3.4f, 0, 11.8f}},
+                      {"the left edge", {-3.4f, 0, 4}},
+                      {"the middle", {0, 0, 6}}};
+  RefusalHint* hint = world().FindObjectOfType<RefusalHint>();
+  ASSERT_NE(hint, nullptr);
+  hint->MaxShows = 1000;
+  UiSystem& ui = world().GetService<UiSystem>();
+  const UiRect& topBar = *world().Find("Canvas/Game/TopBar")->GetComponent<UiRect>();
+  const UiRect& enemies = *world().Find("Canvas/Game/TopBar/Enemies")->GetComponent<UiRect>();
+  for (const Screen s : {Screen{540, 960, 0}, Screen{390, 844, 90}}) {
+    world().GetService<Renderer>().SetScreenSize(s.width, s.height);
+    ui.SetSafeArea(s.safeTop, 0);
+    for (const Aim& aim : aims) {
+      SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + ", " + aim.name);
+      Step(90);
+      const Vec2 at = ScreenOf(aim.at);
+      Press(at);
+      Step(6);
+      Release(at);
+      Step();
+      ASSERT_TRUE(hint->showing()) << "refused";
+      for (int frame = 0; frame < 70 && hint->showing(); frame += 10) {
+        ui.Layout();
+        const UiRect& word = *hint->Word;
+        const Vec2 min = word.screenMin(), max = word.screenMax();
+        EXPECT_GE(min.x, 0);
+        EXPECT_LE(max.x, s.width);
+        EXPECT_LE(max.y, s.height);
+        EXPECT_GE(min.y, std::max(topBar.screenMax().y, enemies.screenMax().y)) << "under the top panels";
+        const bool overMarker = at.x > min.x && at.x < max.x && at.y > min.y && at.y < max.y;
+        EXPECT_FALSE(overMarker) << "beside the marker, not on it";
+        Step(10);
+      }
+      Step(90);
+    }
+  }
 }
 
 TEST_F(MainScene, PauseStopsTheGameAndAPressOnItsButtonNeverAims) {
