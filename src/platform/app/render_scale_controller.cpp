@@ -38,8 +38,9 @@ float RenderScaleController::Estimate(double pixelMs, double fixedMs, double tar
 // A lower scale counts as faster only below this share of the frame before it: a smaller gain is
 // within a window's noise, and not worth a softer picture.
 constexpr double kKeepBelowShare = 0.97;
-// Barred lower scales are tried again once the frames have grown this much slower.
-constexpr double kRetryAboveShare = 1.25;
+// Barred lower scales are tried again once the frames have grown this much slower: well beyond
+// how much a level's busy and quiet moments differ, so only a real change of load retries.
+constexpr double kRetryAboveShare = 1.5;
 
 void RenderScaleController::SetScale(float s) {
   s = Quantize(s);
@@ -108,9 +109,11 @@ void RenderScaleController::Decide() {
     return;
   }
   if (_barredFor > 0 && --_barredFor == 0) _barredScale = 2;
+  // A trial is judged on the first window at the new scale, so that a step that made frames
+  // slower shows for half a second only (the median overlooks its first frame or two).
+  if (_trialFrom > 0) return JudgeStepDown(medianMs);
   // The first window after a change still holds frames of the old size.
   if (++_windowsSinceChange < 2) return;
-  if (_trialFrom > 0) return JudgeStepDown(medianMs);
   if (_floorScale > 0 && medianMs > kRetryAboveShare * _floorMs) _floorScale = 0;
   if (medianMs > 0.9 * budget) {
     if (DropShadows()) return;

@@ -13,8 +13,8 @@
 // - A lower scale is kept only when it made the frames faster: a lower scale adds the stretch of
 //   the scaled image to the screen, which on a software rasteriser can cost more than the pixels
 //   it saves. When the frames after a step down are not faster than the ones before it, the
-//   scale steps back and nothing below it is tried again until the frames there grow a quarter
-//   slower than they were (the load changed, so the trade may have too).
+//   scale steps back and nothing below it is tried again until the frames there grow half as
+//   slow again as they were (the load changed, so the trade may have too).
 // - When it may (Settings::mayDropShadows), a frame too slow first gives up the shadow map for
 //   blob shadows, which cost a few percent instead of about two fifths of a lit frame, and only
 //   then the resolution. That switch is made once and kept: switching back and forth would show.
