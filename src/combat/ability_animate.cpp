@@ -3,8 +3,7 @@
 #include "combat/character.h"
 #include "combat/enemy_ragdool_pool.h"
 #include "combat/ragdoll.h"
-#include "level/level.h"
-#include "level/level_manager.h"
+#include "framework/level_events.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/ragdoll_body.h"
 #include "platform/scene/instance_pool.h"
@@ -37,9 +36,8 @@ void AbilityAnimate::EnableRagdool() {
   game::Ragdoll* original = self.Ragdoll.get();
   World* w = world();
   if (!original || !w) return;
-  Transform* parent = nullptr;
-  if (LevelManager* manager = LevelManager::Instance.get())
-    if (Level* level = manager->_levelHandler.get()) parent = &level->transform();
+  LevelEvents* level = LevelEvents::Instance.get();
+  Transform* parent = level ? level->LevelParent() : nullptr;
   GameObject& body = w->GetService<InstancePool>().Spawn(original->gameObject(), parent);
   body.transform().SetPositionAndRotation(self.transform().position(), self.transform().rotation());
   // The body takes the enemy's last pose, so it falls from where it stood rather than from a

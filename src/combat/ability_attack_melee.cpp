@@ -5,8 +5,7 @@
 #include "combat/character.h"
 #include "combat/combat_targets.h"
 #include "combat/hit_object_pool.h"
-#include "level/level.h"
-#include "level/level_manager.h"
+#include "framework/level_events.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/instance_pool.h"
@@ -51,9 +50,8 @@ void AbilityAttackMelee::AttackMelee() {
   if (!w) return;
   ObjectPool::Gun::HitObjectPool* pool = ObjectPool::Gun::HitObjectPool::Instance(*w);
   if (!pool || !pool->vfxTemplate) return;
-  Transform* parent = nullptr;
-  if (LevelManager* manager = LevelManager::Instance.get())
-    if (Level* level = manager->_levelHandler.get()) parent = &level->transform();
+  LevelEvents* level = LevelEvents::Instance.get();
+  Transform* parent = level ? level->LevelParent() : nullptr;
   GameObject& effect = w->GetService<InstancePool>().Spawn(pool->vfxTemplate->gameObject(), parent);
   if (GameObject* point = _creationPoint.get()) effect.transform().SetPosition(point->transform().position());
   effect.SetActive(true);

@@ -7,7 +7,7 @@
 #include "combat/bullet_object_pool_optimized.h"
 #include "combat/character.h"
 #include "combat/combat_targets.h"
-#include "level/level_manager.h"
+#include "framework/level_events.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/physics/collider.h"
 
@@ -16,8 +16,8 @@ namespace game {
 void AbilityBulletAttack::Update() {
   if (!_update) return;
   // Ranged enemies hold still until the player first aims in the level.
-  LevelManager* manager = LevelManager::Instance.get();
-  if (!manager || !manager->StartLevel) return;
+  LevelEvents* level = LevelEvents::Instance.get();
+  if (!level || !level->LevelStarted()) return;
   FindTarget();
   RotateWeapon();
   if (!isCD && _haveTarget) {

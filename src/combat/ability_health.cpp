@@ -4,9 +4,9 @@
 #include "combat/ability_attack_melee.h"
 #include "combat/character.h"
 #include "combat/ragdoll.h"
+#include "framework/game_settings.h"
+#include "framework/level_events.h"
 #include "fx/color_changer.h"
-#include "level/game_settings.h"
-#include "level/level_manager.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/scene/instance_pool.h"
@@ -43,7 +43,7 @@ void AbilityHealth::GiveDamage(float damage) {
 
 void AbilityHealth::EnemyDeath() {
   // The kill is counted while the enemy still stands, so the count sees it as a child.
-  if (LevelManager* manager = LevelManager::Instance.get()) manager->EnemyKilled();
+  if (LevelEvents* level = LevelEvents::Instance.get()) level->EnemyKilled();
   SoundCues::Play(Unit()->gameObject(), "EnemyDeath");
   GameSettings::Buzz(20);
   Unit()->gameObject().SetActive(false);
@@ -51,14 +51,14 @@ void AbilityHealth::EnemyDeath() {
 }
 
 void AbilityHealth::PlayerDeath() {
-  LevelManager* manager = LevelManager::Instance.get();
-  if (manager) manager->LoseLvl();
+  LevelEvents* level = LevelEvents::Instance.get();
+  if (level) level->LoseLvl();
   if (GameObject* visual = Visual.get()) visual->SetActive(false);
   Character& self = *Unit();
   game::Ragdoll* original = self.Ragdoll.get();
   World* w = world();
   if (!original || !w) return;
-  Transform* parent = manager && manager->InstancePool ? &manager->InstancePool->transform() : nullptr;
+  Transform* parent = level ? level->BodyParent() : nullptr;
   game::Ragdoll& body = w->GetService<InstancePool>().Spawn(*original, parent);
   // Without a hero skin equipped the body keeps its template's mesh; it is placed and kept all
   // the same, so the next revive still gives it back.

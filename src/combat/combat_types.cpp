@@ -8,7 +8,6 @@
 #include "combat/bullet.h"
 #include "combat/bullet_object_pool_optimized.h"
 #include "combat/character.h"
-#include "combat/combat_demo.h"
 #include "combat/enemy_ragdool_pool.h"
 #include "combat/hit_effect.h"
 #include "combat/hit_object_pool.h"
@@ -37,7 +36,6 @@ void RegisterCombatTypes() {
   ComponentTypes::Register<ObjectPool::Gun::BulletObjectPoolOptimized>("BulletObjectPoolOptimized");
   ComponentTypes::Register<ObjectPool::Gun::EnemyRagdoolPool>("EnemyRagdoolPool");
   ComponentTypes::Register<ObjectPool::Gun::HitObjectPool>("HitObjectPool");
-  ComponentTypes::Register<CombatDemo>("CombatDemo");
   const auto distance = NumberRange::AtLeast(0, kMaxContentDistance);
   const auto speed = NumberRange::AtLeast(0, kMaxContentSpeed);
   FieldRanges::Register("AbilityAttackMelee", "_range", distance);

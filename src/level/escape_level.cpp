@@ -3,7 +3,7 @@
 #include <string>
 
 #include "combat/character.h"
-#include "level/game_settings.h"
+#include "framework/game_settings.h"
 #include "level/level_manager.h"
 #include "level/victory_ui.h"
 #include "platform/audio/sound_cues.h"

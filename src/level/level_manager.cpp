@@ -5,8 +5,8 @@
 #include "combat/ability_animate.h"
 #include "combat/ability_health.h"
 #include "combat/character.h"
+#include "framework/game_settings.h"
 #include "level/escape_level.h"
-#include "level/game_settings.h"
 #include "level/hp_bar.h"
 #include "level/level.h"
 #include "level/lose_ui.h"
@@ -51,6 +51,7 @@ int LoadedFrom(const std::vector<Ref<Level>>& levels, int id) {
 
 LevelManager::LevelManager(const LevelManager& other)
     : Behaviour(other),
+      LevelEvents(other),
       Player(other.Player),
       mainUi(other.mainUi),
       InstancePool(other.InstancePool),
@@ -71,6 +72,7 @@ void LevelManager::Awake() {
     return;
   }
   Instance = this;
+  LevelEvents::Instance = this;
   world()->DontDestroyOnLoad(gameObject());
 }
 
@@ -215,6 +217,13 @@ void LevelManager::SpawnPlayer() {
   if (TeleportAbility* teleport = TeleportOf(Player)) teleport->bufferPointTp = start;
   if (Player) Player->transform().SetPosition(start);
 }
+
+Transform* LevelManager::LevelParent() const {
+  Level* level = _levelHandler.get();
+  return level ? &level->transform() : nullptr;
+}
+
+Transform* LevelManager::BodyParent() const { return InstancePool ? &InstancePool->transform() : nullptr; }
 
 // ------------------------------------------------------------------------------- kills, loss
 

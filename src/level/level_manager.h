@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/level_events.h"
 #include "level/level_source.h"
 #include "platform/scene/behaviour.h"
 #include "platform/ui/ui_widgets.h"
@@ -18,7 +19,7 @@ class Character;
 class Level;
 class MainUi;
 
-class LevelManager : public Behaviour {
+class LevelManager : public Behaviour, public LevelEvents {
  public:
   LevelManager() = default;
   // A copy holds no level of its own and no ragdoll doubles.
@@ -40,9 +41,15 @@ class LevelManager : public Behaviour {
   // Places the player on the current level's start point.
   void SpawnPlayer();
   // An enemy died: counts it and, once every enemy of the level is dead, opens the exit.
-  void EnemyKilled();
+  void EnemyKilled() override;
   // The player died: reports the loss, pauses the teleport and shows the lose screen.
-  void LoseLvl();
+  void LoseLvl() override;
+  bool LevelStarted() const override { return StartLevel; }
+  void MarkLevelStarted() override { StartLevel = true; }
+  // The current level copy's transform, or null.
+  Transform* LevelParent() const override;
+  // InstancePool's transform, or null.
+  Transform* BodyParent() const override;
   // Coins gained since the current level was loaded.
   int GetMoneyCollected() const;
   // Tells analytics that the current level finished: the coins gained and the level text. Each

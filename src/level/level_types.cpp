@@ -2,6 +2,7 @@
 
 #include "level/camera_cont.h"
 #include "level/camera_manager.h"
+#include "level/combat_demo.h"
 #include "level/dudes_killed.h"
 #include "level/escape_level.h"
 #include "level/hp_bar.h"
@@ -32,6 +33,7 @@ void RegisterLevelTypes() {
   ComponentTypes::Register<VictoryUi>("VictoryUi");
   ComponentTypes::Register<HpBar>("HpBar");
   ComponentTypes::Register<DudesKilled>("DudesKilled");
+  ComponentTypes::Register<CombatDemo>("CombatDemo");
   FieldRanges::Register("CameraCont", "Distance", NumberRange::Between(-kMaxContentDistance, kMaxContentDistance));
   FieldRanges::Register("CameraCont", "offset", NumberRange::Between(-kMaxContentDistance, kMaxContentDistance));
   FieldRanges::Register("CameraCont", "smoothSpeed", NumberRange::AtLeast(0, kMaxContentSpeed));

@@ -1,7 +1,7 @@
 #include "level/pause_ui.h"
 
 #include "combat/character.h"
-#include "level/game_settings.h"
+#include "framework/game_settings.h"
 #include "level/level_manager.h"
 #include "platform/analytics/analytics.h"
 #include "platform/scene/world.h"

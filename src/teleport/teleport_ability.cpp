@@ -5,9 +5,8 @@
 
 #include "combat/ability_attack_melee.h"
 #include "combat/character.h"
-#include "level/game_settings.h"
-#include "level/level.h"
-#include "level/level_manager.h"
+#include "framework/game_settings.h"
+#include "framework/level_events.h"
 #include "level/main_ui.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/core/saturating.h"
@@ -110,7 +109,7 @@ void TeleportAbility::AimHeld() {
   if (!_tpHandler) {
     if (!TpPref) return;
     _tpHandler = &world()->Instantiate(*TpPref);
-    if (LevelManager* manager = LevelManager::Instance.get()) manager->StartLevel = true;
+    if (LevelEvents* level = LevelEvents::Instance.get()) level->MarkLevelStarted();
     PlaceMarker(hit->point);
     // A new marker has no earlier place to test, so it is tested where it was just put: the last
     // level's verdict must not carry into this one.
@@ -225,11 +224,10 @@ void TeleportAbility::BankMarkedCoins() {
 void TeleportAbility::TeleportPlayer() {
   Character* character = Unit();
   Transform& body = character ? character->transform() : transform();
-  LevelManager* manager = LevelManager::Instance.get();
-  Level* level = manager ? manager->_levelHandler.get() : nullptr;
+  LevelEvents* level = LevelEvents::Instance.get();
   if (TeleportFX) {
     // Under the level, so that an effect still playing goes with it.
-    Transform* parent = level ? &level->transform() : nullptr;
+    Transform* parent = level ? level->LevelParent() : nullptr;
     InstancePool& pool = world()->GetService<InstancePool>();
     GameObject& fx = pool.Spawn(*TeleportFX, parent);
     fx.transform().SetPositionAndRotation(body.position(), body.rotation());

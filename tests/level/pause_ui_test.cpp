@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "level/game_settings.h"
+#include "framework/game_settings.h"
 #include "platform/analytics/analytics.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/pref_store.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/game_settings.h"
 #include "level/game_fixture.h"
-#include "level/game_settings.h"
 #include "level/level_manager.h"
 #include "platform/ui/ui_system.h"
 

@@ -1,4 +1,4 @@
-#include "combat/combat_demo.h"
+#include "level/combat_demo.h"
 
 #include <limits>
 

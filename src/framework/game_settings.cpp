@@ -1,4 +1,4 @@
-#include "level/game_settings.h"
+#include "framework/game_settings.h"
 
 #include <optional>
 
