@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -118,19 +119,36 @@ void QueueEvents(int n) {
   for (int i = 0; i < n; ++i) Analytics::GameFinished(i % 2 == 0, 3.0f, std::to_string(i));
 }
 
+// A store in a fresh folder, a session, and a delivery posting to a local collector.
+struct DeliveryScene {
+  test::TempFolder dir;
+  std::unique_ptr<PrefStore> store = PrefStore::Open(dir.path);
+  PrefsInstallScope installed{*store};
+  Responder collector;
+  std::unique_ptr<AnalyticsDelivery> delivery;
+
+  // The session starts before the delivery reads what the store holds.
+  DeliveryScene() {
+    Analytics::StartSession("bench");
+    delivery = std::make_unique<AnalyticsDelivery>(*store, CreateHttpTransport(collector.url));
+  }
+
+  // One answered post, so that the next batch waits for its time.
+  void DeliverOne() {
+    QueueEvents(1);
+    store->Flush();
+    delivery->Update(0);
+    Settle(*delivery);
+  }
+};
+
 // 50 events wait for the next 30 s of play after an answered post (play time stands still, so the
 // batch never falls due and the worker stays idle).
 void BM_DeliveryFrameWithoutPost(benchmark::State& state) {
-  test::TempFolder dir;
-  auto store = PrefStore::Open(dir.path);
-  PrefsInstallScope installed(*store);
-  Analytics::StartSession("bench");
-  Responder collector;
-  AnalyticsDelivery delivery(*store, CreateHttpTransport(collector.url));
-  QueueEvents(1);
-  store->Flush();
-  delivery.Update(0);
-  Settle(delivery);
+  DeliveryScene scene;
+  auto& store = scene.store;
+  auto& delivery = *scene.delivery;
+  scene.DeliverOne();
   QueueEvents(50);
   store->Flush();
   delivery.Update(0);
@@ -151,12 +169,9 @@ void BM_DeliveryFrameWithoutPost(benchmark::State& state) {
 BENCHMARK(BM_DeliveryFrameWithoutPost)->Unit(benchmark::kNanosecond);
 
 void BM_DeliveryFrameThatPostsABatch(benchmark::State& state) {
-  test::TempFolder dir;
-  auto store = PrefStore::Open(dir.path);
-  PrefsInstallScope installed(*store);
-  Analytics::StartSession("bench");
-  Responder collector;
-  AnalyticsDelivery delivery(*store, CreateHttpTransport(collector.url));
+  DeliveryScene scene;
+  auto& store = scene.store;
+  auto& delivery = *scene.delivery;
   static FrameTimes times;
   times = {};
   for (auto _ : state) {
@@ -207,16 +222,10 @@ BENCHMARK(BM_TransportPost)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // A frame that queues one event (a level starts or ends), with the store's end of frame.
 void BM_FrameThatQueuesAnEvent(benchmark::State& state) {
-  test::TempFolder dir;
-  auto store = PrefStore::Open(dir.path);
-  PrefsInstallScope installed(*store);
-  Analytics::StartSession("bench");
-  Responder collector;
-  AnalyticsDelivery delivery(*store, CreateHttpTransport(collector.url));
-  QueueEvents(1);
-  store->Flush();
-  delivery.Update(0);
-  Settle(delivery);
+  DeliveryScene scene;
+  auto& store = scene.store;
+  auto& delivery = *scene.delivery;
+  scene.DeliverOne();
   const std::uint64_t allocsBefore = bench::AllocCount();
   static FrameTimes times;
   times = {};

@@ -1,11 +1,12 @@
 // Endless mode's cost of the next level, on one core.
 //   BM_Generate          — laying a level out and writing its file (difficulty 1, 10, 30).
-//   BM_GenerateAndProve  — that, then the bot's game of it in a fresh world of the main scene (what
-//                          one try of the proof costs, without the child process's start). Each
-//                          iteration is another seed of the depth; the counters give the median and
-//                          the worst in milliseconds, and how much faster than real time the bot
-//                          played. Goal: the proof of the next level ends before a newcomer can
-//                          finish the current one, at least 5x faster than real time.
+//   BM_GenerateAndProve  — that, then the newcomer bot's game of it in a fresh world of the main
+//                          scene (what one try of the proof costs, without the child process's
+//                          start). Each iteration is another seed of the depth; the counters give the
+//                          median and the worst in milliseconds, how much faster than real time the
+//                          bot played, and the tries the search spends on one accepted level. Goal: the proof of the
+//                          next level ends before a newcomer can finish the current one, at least 5x faster than real
+//                          time.
 
 #include <benchmark/benchmark.h>
 
@@ -63,10 +64,11 @@ void BM_GenerateAndProve(benchmark::State& state) {
   state.counters["worst_ms"] = ms.back();
   state.counters["x_real_time"] = realSeconds > 0 ? gameSeconds / realSeconds : 0;
   state.counters["won"] = won;
+  state.counters["tries_per_accepted"] = won > 0 ? static_cast<double>(attempt) / won : 0;
 }
 
 BENCHMARK(BM_Generate)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GenerateAndProve)->Arg(1)->Arg(10)->Arg(30)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateAndProve)->Arg(1)->Arg(10)->Arg(30)->Iterations(24)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace game

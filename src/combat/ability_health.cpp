@@ -3,15 +3,14 @@
 #include "combat/ability_animate.h"
 #include "combat/ability_attack_melee.h"
 #include "combat/character.h"
+#include "combat/i_body_skin.h"
+#include "combat/i_player_ability.h"
 #include "combat/ragdoll.h"
 #include "framework/game_settings.h"
 #include "framework/level_events.h"
-#include "fx/color_changer.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/scene/instance_pool.h"
-#include "store/ability_upgrade.h"
-#include "teleport/teleport_ability.h"
 
 namespace game {
 
@@ -23,14 +22,9 @@ void AbilityHealth::Initialize() {
 void AbilityHealth::GiveDamage(float damage) {
   if (_HP == 0) return;  // dead: hits change nothing
   _HP -= damage;
-  if (game::ColorChanger* flash = ColorChanger.get()) {
-    // The same steps as the flash's own colorChange().
-    flash->itsTimetoChange = true;
-    flash->_rise = true;
-    flash->timeChange = flash->time;
-  }
+  if (IHurtFlash* flash = ColorChanger.get()) flash->colorChange();
   if (_HP > 0) {
-    const bool player = GetAbility<TeleportAbility>() != nullptr;
+    const bool player = GetAbility<IPlayerAbility>() != nullptr;
     SoundCues::Play(Unit()->gameObject(), player ? "PlayerHurt" : "EnemyHurt");
     if (player) GameSettings::Buzz(35);  // a hit taken is felt, a hit given is only heard
     return;
@@ -38,7 +32,7 @@ void AbilityHealth::GiveDamage(float damage) {
   _HP = 0;
   // An enemy carries the tag, the player the teleport; exactly one of the two applies.
   if (Unit()->gameObject().CompareTag("Enemy")) EnemyDeath();
-  if (GetAbility<TeleportAbility>()) PlayerDeath();
+  if (GetAbility<IPlayerAbility>()) PlayerDeath();
 }
 
 void AbilityHealth::EnemyDeath() {
@@ -62,13 +56,12 @@ void AbilityHealth::PlayerDeath() {
   game::Ragdoll& body = w->GetService<InstancePool>().Spawn(*original, parent);
   // Without a hero skin equipped the body keeps its template's mesh; it is placed and kept all
   // the same, so the next revive still gives it back.
-  if (AbilityUpgrade* upgrades = GetAbility<AbilityUpgrade>())
-    if (AbilityUpgrade::UpgradeData* skin = upgrades->GetUpgrade(TypesUpgrades::Skin))
-      if (auto* hero = dynamic_cast<UpgradeHero*>(skin->Upgrade.get()))
-        if (SkinnedMeshRenderer* mesh = body.Mesh.get(); mesh && hero->HeroMesh) {
-          mesh->sharedMesh = hero->HeroMesh;
-          mesh->BindBones(body.transform());
-        }
+  if (IBodySkin* skin = GetAbility<IBodySkin>())
+    if (AssetRef<Mesh> heroMesh = skin->BodyMesh())
+      if (SkinnedMeshRenderer* mesh = body.Mesh.get()) {
+        mesh->sharedMesh = heroMesh;
+        mesh->BindBones(body.transform());
+      }
   body.transform().SetPosition(self.transform().position());
   _ragdollHandler = Ref<GameObject>(&body.gameObject());
 }

@@ -3,12 +3,12 @@
 // reports its death, vanishes and leaves a ragdoll body, and the player loses the level and leaves
 // a body wearing its skin. Every level load revives the player.
 
+#include "combat/i_hurt_flash.h"
 #include "framework/ability.h"
 
 namespace game {
 
 class Character;
-class ColorChanger;
 
 class AbilityHealth : public Ability<Character> {
  public:
@@ -26,9 +26,9 @@ class AbilityHealth : public Ability<Character> {
 
   float _HP = 0;
   float _maxHP = 100;
-  Ref<GameObject> Visual;                // the visible body, hidden at the player's death
-  Ref<GameObject> _ragdollHandler;       // the player's body from its last death
-  Ref<game::ColorChanger> ColorChanger;  // optional hurt flash
+  Ref<GameObject> Visual;           // the visible body, hidden at the player's death
+  Ref<GameObject> _ragdollHandler;  // the player's body from its last death
+  Ref<IHurtFlash> ColorChanger;     // optional hurt flash
 
  private:
   void EnemyDeath();

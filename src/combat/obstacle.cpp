@@ -2,9 +2,9 @@
 
 #include "combat/ability_health.h"
 #include "combat/character.h"
+#include "combat/i_player_ability.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
-#include "teleport/teleport_ability.h"
 
 namespace game {
 
@@ -12,7 +12,7 @@ namespace {
 // The player's character on `object`, or null: only the player carries the teleport.
 Character* PlayerOn(GameObject& object) {
   Character* character = object.GetComponent<Character>();
-  return character && character->GetAbility<TeleportAbility>() ? character : nullptr;
+  return character && character->GetAbility<IPlayerAbility>() ? character : nullptr;
 }
 }  // namespace
 

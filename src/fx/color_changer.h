@@ -2,16 +2,17 @@
 // The hurt flash: tints a skinned mesh toward a hurt colour and fades it back over a fixed time,
 // while its own object pulses in scale once.
 
+#include "combat/i_hurt_flash.h"
 #include "platform/scene/game_object.h"
 
 namespace game {
 
-class ColorChanger : public Behaviour {
+class ColorChanger : public Behaviour, public IHurtFlash {
  public:
   void Start() override;
   void Update() override;
   // Starts a flash and a pulse; the health ability calls it on every hit.
-  void colorChange();
+  void colorChange() override;
   void Fields(FieldVisitor& v) override {
     v("objectPicker", objectPicker);
     v("objectColorReference", objectColorReference);

@@ -4,6 +4,7 @@
 
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui_widgets.h"
+#include "teleport/i_aim_screen.h"
 
 namespace game {
 
@@ -11,8 +12,12 @@ class LoseUi;
 class StoreLogic;
 class VictoryUi;
 
-class MainUi : public Behaviour {
+class MainUi : public Behaviour, public IAimScreen {
  public:
+  void HideTutorHint() override {
+    if (TutorUi) TutorUi->SetActive(false);
+  }
+  const Canvas* AimCanvas() const override { return gameObject().GetComponentInParent<Canvas>(); }
   void Fields(FieldVisitor& v) override;
 
   Ref<game::LoseUi> LoseUi;  // shown on a loss, hidden at every level load

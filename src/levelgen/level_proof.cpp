@@ -48,7 +48,7 @@ ProofResult ProveLevel(const GameObject& levelRoot, const ProofConfig& config) {
   manager->PlayLevel(*level);
   const float startTime = world.time.time;
   const int startMoney = SavePrefs::Money();
-  AutoplayBot bot(AutoplayBot::Mode::OneLevel);
+  AutoplayBot bot(AutoplayBot::Mode::OneLevel, config.profile);
   for (long frame = 1;; ++frame) {
     float delta = kFrameSeconds;
     bot.BeforeStep(world, frame, delta);
@@ -59,15 +59,24 @@ ProofResult ProveLevel(const GameObject& levelRoot, const ProofConfig& config) {
       r.won = outcome == AutoplayBot::Outcome::Won;
       break;
     }
+    if (!bot.gaveUp().empty()) {
+      r.gaveUp = bot.gaveUp();
+      break;
+    }
     if (r.seconds > config.timeLimitSeconds) {
       r.timedOut = true;
       break;
     }
   }
   r.teleports = bot.teleports();
+  r.refused = bot.refusedReleases();
   r.coins = SavePrefs::Money() - startMoney;
+  // A level load revives the player: what it lacks of its full health at the end was lost here.
   if (manager->Player)
-    if (AbilityHealth* health = manager->Player->GetAbility<AbilityHealth>()) r.health = health->HP();
+    if (AbilityHealth* health = manager->Player->GetAbility<AbilityHealth>()) {
+      r.health = health->HP();
+      r.damage = health->MaxHP() - r.health;
+    }
   world.Quit();
   return r;
 }

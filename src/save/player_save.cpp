@@ -1,17 +1,16 @@
 #include "save/player_save.h"
 
 #include "combat/character.h"
-#include "platform/assets/assets.h"
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
+#include "save/i_equipped_upgrades.h"
 #include "save/save_manager.h"
-#include "store/ability_upgrade.h"
 
 namespace game {
 namespace {
 
-AbilityUpgrade* PlayerUpgrades(const Ref<Character>& player) {
-  return player ? player->GetAbility<AbilityUpgrade>() : nullptr;
+IEquippedUpgrades* PlayerUpgrades(const Ref<Character>& player) {
+  return player ? player->GetAbility<IEquippedUpgrades>() : nullptr;
 }
 
 }  // namespace
@@ -41,16 +40,16 @@ void PlayerSave::Save() {
   }
   _save = &SaveManager::Instance->GetSave<PlayerSaveData>();
   _save->SaveUpgrades.clear();
-  if (AbilityUpgrade* upgrades = PlayerUpgrades(Player)) {
-    for (const AbilityUpgrade::UpgradeData& entry : upgrades->UpgradesList) {
+  if (IEquippedUpgrades* upgrades = PlayerUpgrades(Player)) {
+    upgrades->ForEachEquipped([this](TypesUpgrades type, const AssetRefBase& upgrade) {
       // An entry without an upgrade has no name to record; a stored empty name would only fail to
       // load next time.
-      if (!entry.Upgrade) {
+      if (!upgrade) {
         Log::Error("PlayerSave: an equipped entry holds no upgrade and is not recorded", this);
-        continue;
+        return;
       }
-      _save->SaveUpgrades.push_back({entry.Type, entry.Upgrade.name()});
-    }
+      _save->SaveUpgrades.push_back({type, upgrade.name()});
+    });
   }
   _save->NeedSave = true;
 }
@@ -61,25 +60,15 @@ void PlayerSave::Load() {
     return;
   }
   _save = &SaveManager::Instance->GetSave<PlayerSaveData>();
-  AbilityUpgrade* upgrades = PlayerUpgrades(Player);
+  IEquippedUpgrades* upgrades = PlayerUpgrades(Player);
   if (!upgrades) return;
   for (const SaveUpgradeData& saved : _save->SaveUpgrades) {
-    AssetRef<Upgrade> definition = GetConfUpgrade(saved.UpgradeName);
     // A definition renamed or removed by an update: the rest is still equipped, and the record
     // keeps the name until the next equip rewrites it.
-    if (!definition) {
+    if (!upgrades->EquipSaved(saved.UpgradeName))
       Log::ErrorF("PlayerSave: the saved upgrade \"{}\" matches no upgrade definition and is not equipped",
                   saved.UpgradeName);
-      continue;
-    }
-    upgrades->SetUpgrade(definition, false);
   }
-}
-
-AssetRef<Upgrade> PlayerSave::GetConfUpgrade(std::string_view name) {
-  // By asset name through the registry: a definition that nothing has referenced yet loads now.
-  if (Upgrade* found = Assets::Get().Find<Upgrade>("upgrade", name)) return AssetRef<Upgrade>(found, std::string(name));
-  return {};
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/assets/assets.h"
 #include "platform/core/asset_ref.h"
 #include "platform/scene/behaviour.h"
 #include "save/save_data.h"
@@ -44,8 +45,15 @@ class PlayerSave : public Behaviour {
   // Equips every upgrade named in the record on the player, without rewriting the record. A name
   // that matches no loaded definition is skipped with an error naming it.
   void Load();
-  // The first loaded upgrade definition whose asset name is exactly `name`, or none.
-  static AssetRef<Upgrade> GetConfUpgrade(std::string_view name);
+  // The first loaded upgrade definition whose asset name is exactly `name`, or none. A template
+  // only so that it is compiled where the definition type is known (the store, its tests): the
+  // save module includes no header of the store's.
+  template <class U = Upgrade>
+  static AssetRef<U> GetConfUpgrade(std::string_view name) {
+    // By asset name through the registry: a definition that nothing has referenced yet loads now.
+    if (U* found = Assets::Get().Find<U>("upgrade", name)) return AssetRef<U>(found, std::string(name));
+    return {};
+  }
 
   void Awake() override;
   void Start() override;

@@ -32,4 +32,21 @@ AbilityUpgrade::UpgradeData* AbilityUpgrade::GetUpgrade(TypesUpgrades type) {
   return nullptr;
 }
 
+AssetRef<Mesh> AbilityUpgrade::BodyMesh() {
+  UpgradeData* skin = GetUpgrade(TypesUpgrades::Skin);
+  auto* hero = skin ? dynamic_cast<UpgradeHero*>(skin->Upgrade.get()) : nullptr;
+  return hero ? hero->HeroMesh : AssetRef<Mesh>();
+}
+
+void AbilityUpgrade::ForEachEquipped(const std::function<void(TypesUpgrades, const AssetRefBase&)>& entry) const {
+  for (const UpgradeData& equipped : UpgradesList) entry(equipped.Type, equipped.Upgrade);
+}
+
+bool AbilityUpgrade::EquipSaved(std::string_view upgradeName) {
+  const AssetRef<game::Upgrade> definition = PlayerSave::GetConfUpgrade(upgradeName);
+  if (!definition) return false;
+  SetUpgrade(definition, false);
+  return true;
+}
+
 }  // namespace game

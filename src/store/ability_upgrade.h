@@ -3,10 +3,14 @@
 // point for equipping one. Equipping always updates the look (AbilityVisual) and can ask the
 // player save to record the equipped set.
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
+#include "combat/i_body_skin.h"
 #include "framework/ability.h"
 #include "platform/core/asset_ref.h"
+#include "save/i_equipped_upgrades.h"
 #include "save/types_upgrades.h"
 #include "store/upgrade.h"
 
@@ -14,7 +18,7 @@ namespace game {
 
 class Character;
 
-class AbilityUpgrade : public Ability<Character> {
+class AbilityUpgrade : public Ability<Character>, public IBodySkin, public IEquippedUpgrades {
  public:
   // One equipped upgrade (authored as a list entry).
   struct UpgradeData {
@@ -36,6 +40,12 @@ class AbilityUpgrade : public Ability<Character> {
   void SetUpgrade(const AssetRef<game::Upgrade>& upgrade, bool NeedSave);
   // The first entry of kind `type`, or null. Valid until UpgradesList next grows.
   UpgradeData* GetUpgrade(TypesUpgrades type);
+
+  // The equipped hero skin's mesh, or none.
+  AssetRef<Mesh> BodyMesh() override;
+  void ForEachEquipped(const std::function<void(TypesUpgrades, const AssetRefBase&)>& entry) const override;
+  // Equips the definition PlayerSave::GetConfUpgrade finds by that name, without a save.
+  bool EquipSaved(std::string_view upgradeName) override;
 
   void Fields(FieldVisitor& v) override {
     Ability::Fields(v);

@@ -7,7 +7,6 @@
 #include "combat/character.h"
 #include "framework/game_settings.h"
 #include "framework/level_events.h"
-#include "level/main_ui.h"
 #include "platform/audio/sound_cues.h"
 #include "platform/core/saturating.h"
 #include "platform/physics/physics.h"
@@ -46,6 +45,7 @@ bool UiOwnsPointer(World& world) {
 
 TeleportAbility::TeleportAbility(const TeleportAbility& other)
     : Ability<Character>(other),
+      IPlayerAbility(other),
       TeleportFX(other.TeleportFX),
       lineWay(other.lineWay),
       MainUI(other.MainUI),
@@ -97,7 +97,7 @@ Routine TeleportAbility::Aim() {
 }
 
 void TeleportAbility::AimHeld() {
-  if (MainUI && MainUI->TutorUi) MainUI->TutorUi->SetActive(false);
+  if (MainUI) MainUI->HideTutorHint();
   if (lineWay) lineWay->gameObject().SetActive(true);
   if (input().GetPointerDown()) SoundCues::Play(gameObject(), "AimStart");
   time().timeScale = TimeScale;
@@ -169,7 +169,7 @@ Vec2 TeleportAbility::AimPoint() const {
 }
 
 float TeleportAbility::PixelsPerReference() const {
-  const Canvas* canvas = MainUI ? MainUI->gameObject().GetComponentInParent<Canvas>() : nullptr;
+  const Canvas* canvas = MainUI ? MainUI->AimCanvas() : nullptr;
   if (canvas) return world()->GetService<UiSystem>().ScaleOf(*canvas);
   const Vec2 screen = world()->GetService<Renderer>().screenSize();
   return std::min(screen.x / kReferenceCanvas.x, screen.y / kReferenceCanvas.y);

@@ -3,23 +3,24 @@
 // slows, the marker follows the floor under the pointer and the aim line joins the character to
 // it; on release within range the coins marked on the way are banked, the departure effect is
 // spawned and the character jumps to the stored target. Its presence on a character is what marks
-// that character as the player.
+// that character as the player (combat asks for an IPlayerAbility).
 
 #include <vector>
 
 #include "combat/character.h"
+#include "combat/i_player_ability.h"
 #include "framework/ability.h"
 #include "platform/core/layer_set.h"
 #include "platform/scene/routine.h"
+#include "teleport/i_aim_screen.h"
 
 namespace game {
 
 class LineWay;
-class MainUi;
 class Money;
 class TeleportCheck;
 
-class TeleportAbility : public Ability<Character> {
+class TeleportAbility : public Ability<Character>, public IPlayerAbility {
  public:
   TeleportAbility() = default;
   // A copy starts with no marker and no marked coins of its own.
@@ -39,7 +40,7 @@ class TeleportAbility : public Ability<Character> {
   // Authored
   Ref<GameObject> TeleportFX;  // departure effect template; the equipped teleport upgrade replaces it
   Ref<LineWay> lineWay;        // the aim line
-  Ref<MainUi> MainUI;          // its TutorUi is hidden as soon as the player presses
+  Ref<IAimScreen> MainUI;      // the main UI: its tutorial hint is hidden as soon as the player presses
   float TimeScale = 0.2f;      // global time scale while the pointer is held
   float RadiusRange = 2;       // greatest character-to-marker distance that still teleports
   Ref<TeleportCheck> TpPref;   // marker template

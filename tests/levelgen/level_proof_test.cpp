@@ -54,6 +54,32 @@ TEST_F(LevelProof, TheBotWinsTheLevelsTheSearchAccepts) {
   }
 }
 
+// The proof plays with a newcomer's hand by default: a time limit the expert beats on this level is
+// one a person meeting it misses, and the proof says so.
+TEST_F(LevelProof, TheProofPlaysAtANewcomersPace) {
+  const GeneratedLevel level = LevelGenerator::Generate(EndlessSeed(10, 0), 10);
+  const std::string text = WriteLevelJson(level);
+  ProofConfig expert;
+  expert.profile = BotProfile::Expert();
+  ProofConfig newcomer;
+  ASSERT_EQ(newcomer.profile.name, "newcomer");
+  struct Case {
+    const char* name;
+    ProofConfig config;
+    float limitSeconds;
+    bool won;
+  };
+  for (Case c : {Case{"expert, 12 s", expert, 12, true}, Case{"newcomer, 12 s", newcomer, 12, false},
+                 Case{"newcomer, the level's time", newcomer, ProofConfig().timeLimitSeconds, true}}) {
+    SCOPED_TRACE(c.name);
+    c.config.timeLimitSeconds = c.limitSeconds;
+    const ProofResult r = ProveLevelText(text, level.Name() + ".json", c.config);
+    EXPECT_EQ(r.won, c.won) << r.seconds << " s";
+    EXPECT_EQ(r.timedOut, !c.won);
+    EXPECT_EQ(r.gaveUp, "");
+  }
+}
+
 TEST_F(LevelProof, ALevelWhoseExitIsCutOffIsRefusedAndTheSearchGoesOn) {
   const std::string cutOff = ReadFixture("exit_cut_off.json");
   ASSERT_FALSE(cutOff.empty());

@@ -11,6 +11,8 @@
 //                                              ships them (src/levelgen/endless_seeds_table.inc)
 //   --assets DIR                               the content folder (default: beside the executable
 //                                              or the source tree's)
+//   --bot-profile newcomer|expert              whose hand plays --prove, --table and --endless-seeds
+//                                              (default: the newcomer's, as the game's proof plays)
 
 #include <fmt/format.h>
 
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +47,7 @@ constexpr const char* kUsage =
     "       levelgen --prove SEED DIFFICULTY\n"
     "       levelgen --table [--seeds A-B] [--difficulty D|A-B]\n"
     "       levelgen --endless-seeds FIRST-LAST\n"
-    "options: --assets DIR (the content folder)\n"
+    "options: --assets DIR (the content folder), --bot-profile newcomer|expert (who plays; default newcomer)\n"
     "DIFFICULTY runs from 1 to 30; the same SEED and DIFFICULTY always write the same file.\n";
 
 bool ParseU64(const std::string& s, std::uint64_t& out) {
@@ -71,6 +74,7 @@ struct Args {
   std::string command;  // "write", "sheet", "prove", "table", "endless"
   std::vector<std::string> positional;
   std::string assets;
+  ProofConfig proof;  // the newcomer's hand unless --bot-profile says otherwise
   std::uint64_t firstSeed = 1, lastSeed = 100;
   std::uint64_t lowDifficulty = 1, highDifficulty = 30;
 };
@@ -95,6 +99,13 @@ bool Parse(const std::vector<std::string>& argv, Args& a, std::string& error) {
     std::string v;
     if (arg == "--assets") {
       if (!value(a.assets)) return false;
+    } else if (arg == "--bot-profile") {
+      const auto profile = value(v) ? BotProfile::Named(v) : std::nullopt;
+      if (!profile) {
+        error = "--bot-profile takes newcomer or expert";
+        return false;
+      }
+      a.proof.profile = *profile;
     } else if (arg == "--level-sheet" || arg == "--endless-seeds") {
       a.command = arg == "--level-sheet" ? "sheet" : "endless";
       if (!value(v)) return false;
@@ -184,6 +195,10 @@ int Sheet(const Args& a) {
   return WriteLevelSheet(a.positional[0], Assets::Get(), levels, numbers, TeleportAbility().RadiusRange);
 }
 
+const char* Verdict(const ProofResult& r) {
+  return r.won ? "won" : r.timedOut ? "time" : !r.gaveUp.empty() ? "plan" : "died";
+}
+
 int Prove(const Args& a) {
   std::uint64_t seed = 0;
   int difficulty = 0;
@@ -193,36 +208,32 @@ int Prove(const Args& a) {
     return 2;
   }
   const GeneratedLevel level = LevelGenerator::Generate(seed, difficulty);
-  const ProofResult r = ProveLevelText(WriteLevelJson(level), level.Name() + ".json");
+  const ProofResult r = ProveLevelText(WriteLevelJson(level), level.Name() + ".json", a.proof);
   if (!r.error.empty()) {
     std::fprintf(stderr, "levelgen: %s\n", r.error.c_str());
     return 1;
   }
-  std::printf("%s\nbot: %s in %.1f s, %d teleports, %d coins, %.0f health\n", Describe(level).c_str(),
-              r.won        ? "won"
-              : r.timedOut ? "out of time"
-                           : "died",
-              r.seconds, r.teleports, r.coins, r.health);
+  std::printf("%s\n%s: %s in %.1f s, %d teleports, %d refused, %d coins, %.0f health\n", Describe(level).c_str(),
+              a.proof.profile.name.c_str(), Verdict(r), r.seconds, r.teleports, r.refused, r.coins, r.health);
+  if (!r.gaveUp.empty()) std::printf("gave up: %s\n", r.gaveUp.c_str());
   return r.won ? 0 : 1;
 }
 
 int Table(const Args& a) {
   const std::uint64_t n = a.lastSeed - a.firstSeed + 1;
-  std::printf("%-6s %-3s %-40s %7s %8s %5s %5s %6s %5s %-5s %7s %9s %6s\n", "seed", "d", "pieces", "enemies",
-              "throwers", "coins", "walls", "hazard", "hops", "bot", "seconds", "teleports", "health");
+  std::printf("%-6s %-3s %-40s %7s %8s %5s %5s %6s %5s %-5s %7s %9s %7s %6s %6s\n", "seed", "d", "pieces", "enemies",
+              "throwers", "coins", "walls", "hazard", "hops", a.proof.profile.name.c_str(), "seconds", "teleports",
+              "refused", "banked", "damage");
   int won = 0;
   for (std::uint64_t i = 0; i < n; ++i) {
     const GeneratedLevel level = LevelGenerator::Generate(a.firstSeed + i, DifficultyOf(a, i, n));
-    const ProofResult r = ProveLevelText(WriteLevelJson(level), level.Name() + ".json");
+    const ProofResult r = ProveLevelText(WriteLevelJson(level), level.Name() + ".json", a.proof);
     won += r.won;
-    std::printf("%-6llu %-3d %-40s %7zu %8d %5zu %5zu %6zu %5d %-5s %7.1f %9d %6.0f\n",
+    std::printf("%-6llu %-3d %-40s %7zu %8d %5zu %5zu %6zu %5d %-8s %7.1f %9d %7d %6d %6.0f\n",
                 static_cast<unsigned long long>(level.seed), level.difficulty, level.PieceList().c_str(),
                 level.enemies.size(), level.Throwers(), level.coins.size(), level.walls.size(),
-                level.spikes.size() + level.blades.size(), HopsToExit(level),
-                r.won        ? "won"
-                : r.timedOut ? "time"
-                             : "died",
-                r.seconds, r.teleports, r.health);
+                level.spikes.size() + level.blades.size(), HopsToExit(level), Verdict(r), r.seconds, r.teleports,
+                r.refused, r.coins, r.damage);
   }
   std::printf("levels: %d won of %llu\n", won, static_cast<unsigned long long>(n));
   return won == static_cast<int>(n) ? 0 : 1;
@@ -237,8 +248,8 @@ int EndlessSeeds(const Args& a) {
   }
   for (std::uint64_t depth = first; depth <= last; ++depth) {
     const int d = static_cast<int>(depth);
-    const EndlessSearch found = FindProvenSeed(d, [](const GeneratedLevel& level) {
-      return ProveLevelText(WriteLevelJson(level), level.Name() + ".json").won;
+    const EndlessSearch found = FindProvenSeed(d, [&](const GeneratedLevel& level) {
+      return ProveLevelText(WriteLevelJson(level), level.Name() + ".json", a.proof).won;
     });
     if (!found.proven) {
       std::fprintf(stderr, "levelgen: no seed of depth %d was won in %d tries\n", d, found.tries);

@@ -19,21 +19,13 @@
 #include "platform/core/log.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/temp_folder.h"
+#include "support/run_sql.h"
 
 namespace game {
 namespace {
 
+using test::RunSql;
 using test::TempFolder;
-
-// Runs SQL on a closed store's file.
-void Sql(const std::filesystem::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 TEST(PrefStoreHostile, EventIdsAtTheEndOfTheIntegersAreNumberedAgain) {
   TempFolder dir;
@@ -43,9 +35,9 @@ TEST(PrefStoreHostile, EventIdsAtTheEndOfTheIntegersAreNumberedAgain) {
     store->AppendEvent(10, "GameStarted", R"({"level":"A"})");
     store->AppendEvent(20, "GameFinished", R"({"level":"A"})");
   }
-  Sql(file,
-      "UPDATE analytics_events SET id = 9223372036854775807 WHERE id = 2; "
-      "UPDATE analytics_events SET id = 9223372036854775806 WHERE id = 1");
+  RunSql(file,
+         "UPDATE analytics_events SET id = 9223372036854775807 WHERE id = 2; "
+         "UPDATE analytics_events SET id = 9223372036854775806 WHERE id = 1");
   LogCapture log(true);
   {
     auto store = PrefStore::Open(dir.path);
@@ -135,7 +127,7 @@ TEST(PrefStoreHostile, TablesThatAreNotTheStoresAreMovedAsideWithTheirKeys) {
       store->SetInt("Money", 250);
       store->SetString("save_player", "{}");
     }
-    Sql(dir / PrefStore::kFileName, c.sql);
+    RunSql(dir / PrefStore::kFileName, c.sql);
     LogCapture log(true);
     {
       auto store = PrefStore::Open(dir.path);
@@ -320,7 +312,7 @@ TEST(PrefStoreHostile, AValueThatIsNotAnIntegerIsKeptAsideBeforeTheDefaultReplac
     TempFolder dir;
     const auto file = dir / PrefStore::kFileName;
     PrefStore::Open(dir.path).reset();
-    Sql(file, std::string("INSERT INTO prefs(key, value) VALUES('Money', ") + c.stored + ")");
+    RunSql(file, std::string("INSERT INTO prefs(key, value) VALUES('Money', ") + c.stored + ")");
     const std::string before = StoredSql(file, "Money");
     LogCapture log(true);
     {

@@ -7,12 +7,14 @@
 
 #include "platform/core/log.h"
 #include "support/case_names.h"
+#include "support/run_sql.h"
 #include "support/temp_folder.h"
 
 namespace game {
 namespace {
 
 using test::ReadFile;
+using test::RunSql;
 using test::TempFolder;
 using test::WriteFile;
 
@@ -305,16 +307,6 @@ TEST(PrefStore, AFullAnalyticsQueueDropsItsOldestEvents) {
   EXPECT_EQ(store->events().front().id, 4);
   EXPECT_EQ(store->AppendEvent(0, "GameStarted", "{}"), cap + 4);
   EXPECT_EQ(store->events().front().id, 5);
-}
-
-// Runs SQL on a closed store's file.
-void RunSql(const std::filesystem::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
 }
 
 // The analytics service counts an event once by its id: an id handed out twice in one folder
