@@ -209,6 +209,7 @@ int RunWindow(const Options& o, FrameDriver* driver) {
   config.inputScript = o.inputScript;
   config.stats = o.stats;
   config.flat = o.flat;
+  config.unpaced = o.unpaced;
   config.renderScale = o.renderScale;
   config.autoRenderScale = o.renderScaleMode == Options::RenderScale::Auto ||
                            (o.renderScaleMode == Options::RenderScale::Default && !config.offscreen);

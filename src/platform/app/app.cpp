@@ -105,6 +105,7 @@ bool Loop::Open() {
   wc.width = _config.width;
   wc.height = _config.height;
   wc.fullscreen = _config.fullscreen;
+  wc.vsync = !_config.unpaced;
   std::string error;
   if (!_window.Open(wc, error)) {
     if (_config.offscreen)
@@ -196,6 +197,7 @@ bool Loop::Frame(long frame, float delta) {
   const bool goOn = !_config.driver || _config.driver->AfterStep(_world, frame, delta);
   const auto cpuEnd = Clock::now();
   FrameTimes times;
+  if (frame > 1) times.intervalMs = _intervalMs;
   times.submitMs = renderer.lastFrameSubmitMs();
   times.simMs = std::max(Ms(cpuEnd - start) - times.submitMs, 0.0);
 #ifdef __EMSCRIPTEN__
@@ -310,7 +312,7 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
       SDL_WaitEventTimeout(nullptr, 100);
       continue;
     }
-    if (_frame != before && !_config.offscreen && !_window.vsync()) {
+    if (_frame != before && !_config.offscreen && !_config.unpaced && !_window.vsync()) {
       const double spent = Ms(Clock::now() - start);
       if (spent < frameBudgetMs)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameBudgetMs - spent));
