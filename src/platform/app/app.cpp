@@ -42,6 +42,13 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 class Loop {
  public:
   Loop(World& world, const AppConfig& config) : _world(world), _config(config) {}
+  // Before the window (and SDL with it) goes: a sound device still opening must not meet SDL's
+  // shutdown, which would leave its thread waiting for ever.
+  ~Loop() {
+    if (auto* audio = _world.FindService<Audio>()) audio->WaitForDevice();
+  }
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
   int Run(const std::function<bool(World&)>& loadScene);
 #ifdef __EMSCRIPTEN__
   // The browser owns the loop: it calls one frame at a time, so the page never blocks.

@@ -69,6 +69,9 @@ class Audio : public WorldService {
   // device is open; sounds played before then are not heard. Call it after SDL's video is up (SDL
   // reads its hints while it opens).
   void OpenDeviceInBackground();
+  // Waits for the device OpenDeviceInBackground is opening, if any, and takes it; true when a
+  // device is open. SDL must not shut down while a device opens: its app waits here first.
+  bool WaitForDevice() { return FinishOpening(); }
   // Mixes on the game thread at the end of each frame and keeps the samples (see recording()).
   void StartRecording();
   // Stays silent: logs "Audio: off (<reason>)" once.
