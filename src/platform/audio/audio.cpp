@@ -41,7 +41,11 @@ void Audio::OpenDeviceInBackground() {
   if (_opening.valid()) return;
   _device.Close();
   _mode = Mode::Off;
-  _opening = std::async(std::launch::async, [this] { return OpenSdlDevice(); });
+  _opening = std::async(std::launch::async, [this] {
+    std::string error = OpenSdlDevice();
+    SdlAudioDevice::ReleaseThreadState();
+    return error;
+  });
 }
 
 std::string Audio::OpenSdlDevice() {
