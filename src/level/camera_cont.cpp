@@ -20,7 +20,12 @@
 // (ScreenBand), the floor's extent (FindFloor), then TargetPosition solves for the focus point and
 // the distance. The rotation is fixed, so a point's place on screen is a ratio of linear functions
 // of the camera's position: for a given distance, each edge of the allowed band bounds the focus
-// point's depth along the level from one side, and stepping back only widens what fits.
+// point's depth along the level from one side, and stepping back only widens what fits. The camera
+// pitches but never turns sideways (levels run along +z), so moving the focus across moves every
+// point sideways on screen and nothing else. When the points do not fit with the focus on its usual
+// side (after a turn of the route: the enemies and the exit beyond it), the depth is solved with
+// every pair of points fitting side by side, then the focus moves across only as far as the points
+// need; the camera steps back only when that does not fit either.
 
 namespace game {
 
@@ -216,19 +221,21 @@ Vec3 CameraCont::TargetPosition() {
   view.nearZ = camera ? camera->nearClipPlane : 0.3f;
   const float focusY = hero.y + offset.y;
 
-  // Across: the floor's middle while the floor is narrower than the view, else follow within it.
-  auto focusX = [&](float d) {
+  // Across, before what must be seen: the floor's middle while the floor is narrower than the view,
+  // else the character's side, kept within the floor.
+  auto preferredX = [&](float d) {
     const float followed = hero.x + offset.x;
     if (!_floorKnown) return followed;
     const float half = d * view.tanH;
     const float lo = _floorMin.x + half, hi = _floorMax.x - half;
     return lo >= hi ? (_floorMin.x + _floorMax.x) * 0.5f : std::clamp(followed, lo, hi);
   };
-  auto fit = [&](float d) {
+  const float kT = band.top * view.tanV, kB = band.bottom * view.tanV;
+  const float kR = band.right * view.tanH, kL = band.left * view.tanH;
+  // With the focus on the preferred side: each point's side on screen bounds the depth too.
+  auto fitOnSide = [&](float d) {
     Interval in;
-    const Vec3 base{focusX(d), focusY, 0};
-    const float kT = band.top * view.tanV, kB = band.bottom * view.tanV;
-    const float kR = band.right * view.tanH, kL = band.left * view.tanH;
+    const Vec3 base{preferredX(d), focusY, 0};
     const Vec3 &f = view.f, &u = view.u, &r = view.r;
     for (const Vec3& p : _points) {
       const Vec3 a = p - base;
@@ -241,17 +248,51 @@ Vec3 CameraCont::TargetPosition() {
     }
     return in;
   };
+  // A point's depth along the view, for the focus at depth z: depthAt - f.z * z.
+  auto depthAt = [&](const Vec3& p, float d) { return (p.y - focusY) * view.f.y + p.z * view.f.z + d; };
+  // With the focus free across: p and q fit side by side while p's right limit stays right of q's
+  // left one (the pair p, p keeps p in front of the camera).
+  auto fitAcross = [&](float d) {
+    Interval in;
+    const Vec3 &f = view.f, &u = view.u;
+    for (const Vec3& p : _points) {
+      const float a0 = depthAt(p, d), u0 = (p.y - focusY) * u.y + p.z * u.z;
+      in.Keep(u0 - kT * a0, -u.z + kT * f.z);
+      in.Keep(kB * a0 - u0, -kB * f.z + u.z);
+      in.Keep(view.nearZ - a0, f.z);
+      for (const Vec3& q : _points) in.Keep(p.x - q.x - kR * a0 + kL * depthAt(q, d), (kR - kL) * f.z);
+    }
+    return in;
+  };
+  // Across, for the focus at depth z: the preferred side, moved as little as every point needs.
+  auto acrossX = [&](float d, float z) {
+    float lo = -kInf, hi = kInf;
+    for (const Vec3& p : _points) {
+      const float depth = depthAt(p, d) - view.f.z * z;
+      lo = std::max(lo, p.x - kR * depth);
+      hi = std::min(hi, p.x - kL * depth);
+    }
+    const float x = preferredX(d);
+    return lo <= hi ? std::clamp(x, lo, hi) : (lo + hi) * 0.5f;
+  };
 
+  // At the resting distance on the preferred side if all fits there; else moved across (after a
+  // turn of the route); stepping back only when even that does not fit.
   float d = Distance;
-  Interval in = fit(d);
+  bool across = false;
+  Interval in = fitOnSide(d);
+  if (!in.ok()) {
+    across = true;
+    in = fitAcross(d);
+  }
   if (!in.ok()) {
     float lo = Distance, hi = MaxDistance;
     for (int i = 0; i < 18; ++i) {
       const float mid = (lo + hi) * 0.5f;
-      (fit(mid).ok() ? hi : lo) = mid;
+      (fitAcross(mid).ok() ? hi : lo) = mid;
     }
     d = hi;
-    in = fit(d);
+    in = fitAcross(d);
   }
   float focusZ = hero.z + offset.z;
   if (_floorKnown) {
@@ -275,7 +316,7 @@ Vec3 CameraCont::TargetPosition() {
     focusZ = std::clamp(focusZ, in.lo, in.hi);
   else if (!in.never && std::isfinite(in.lo) && std::isfinite(in.hi))
     focusZ = (in.lo + in.hi) * 0.5f;
-  return Vec3(focusX(d), focusY, focusZ) - d * forward;
+  return Vec3(across ? acrossX(d, focusZ) : preferredX(d), focusY, focusZ) - d * forward;
 }
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include "level/lose_ui.h"
 #include "level/victory_ui.h"
-#include "store/store_logic.h"
 
 namespace game {
 

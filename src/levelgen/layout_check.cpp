@@ -164,6 +164,7 @@ std::string CheckLayout(const GeneratedLevel& level) {
       NearWall(level, level.exit.x, level.exit.z, R::kWallClearance))
     return "the exit is off the floor or in a wall";
   if (grid.HopsNear(level.exit, R::kFightWithin) < 0) return "no reachable floor beside the exit";
+  if (level.Bounds().depth() > R::kLongest) return "a level longer than 39";
   for (const TenthsPoint& c : level.coins)
     if (!OnFloor(level, c.x, c.z, 0) || NearWall(level, c.x, c.z, R::kWallClearance))
       return fmt::format("a coin off the floor or in a wall at {}", Where(c));

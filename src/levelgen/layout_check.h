@@ -3,8 +3,10 @@
 // starts on the floor, floor pieces are at most 2.5 apart, every enemy and the exit have floor
 // beside them that hops of at most 3.4 reach from the start (a margin under the teleport's 4 and the
 // 3.6 the levels are made for) without landing in a wall, beside a hazard or on an enemy, every enemy
-// stands within 20 of the start (the camera opens on all of them), and every coin lies on the floor
-// clear of the walls. Integer arithmetic only, so a layout is accepted or refused alike everywhere.
+// stands within 20 of the start (the camera opens on all of them), the floor runs at most 39 along
+// the level (further, the open exit leaves the picture while the player fights near the start), and
+// every coin lies on the floor clear of the walls. Integer arithmetic only, so a layout is accepted
+// or refused alike everywhere.
 
 #include <string>
 
@@ -23,6 +25,7 @@ struct LayoutRules {
   static constexpr int kFightWithin = 14;      // a landing this near each enemy and the exit
   static constexpr int kEnemyFromStart = 200;  // every enemy this near the start
   static constexpr int kNarrowSide = 70;       // a floor piece is at most this wide one way or the other
+  static constexpr int kLongest = 390;         // the floor's extent along the level
   static constexpr int kCell = 3;              // grid of landing points
 };
 

@@ -61,7 +61,8 @@ class Builder {
   GeneratedLevel Build() {
     StartHall();
     PieceKind last = PieceKind::Start;
-    // A level stays within about 36 long: 10 to 40 seconds for a player who knows it.
+    // A level stays within about 36 long (39 at most, a layout rule): 10 to 40 seconds for a player
+    // who knows it.
     for (int i = 0; i < _recipe.middlePieces && _z < kLongestMiddle; ++i) last = MiddlePiece(last);
     EndHall();
     ChooseEnemies();

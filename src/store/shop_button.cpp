@@ -27,7 +27,7 @@ void ShopButton::Click() {
   SetShown(mainUi->WinUi, false);
   SetShown(mainUi->LoseUi, false);
   SetShown(mainUi->GameUi, false);
-  if (mainUi->StoreUi) mainUi->StoreUi->OpenUi(Type);
+  if (StoreLogic* store = StoreLogic::Of(*mainUi)) store->OpenUi(Type);
 }
 
 }  // namespace game

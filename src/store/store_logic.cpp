@@ -34,6 +34,8 @@ constexpr Rgba kHaveFace{0.3f, 0.36f, 0.56f, 1};
 
 }  // namespace
 
+StoreLogic* StoreLogic::Of(const MainUi& ui) { return dynamic_cast<StoreLogic*>(ui.StoreUi.get()); }
+
 void StoreLogic::Fields(FieldVisitor& v) {
   v("Player", Player);
   v("DollVis", DollVis);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "level/i_store_screen.h"
 #include "platform/core/asset_ref.h"
 #include "platform/scene/behaviour.h"
 #include "platform/ui/ui_widgets.h"
@@ -29,9 +30,11 @@ class MainUi;
 class StoreCell;
 class StoreSection;
 
-class StoreLogic : public Behaviour {
+class StoreLogic : public Behaviour, public IStoreScreen {
  public:
   static inline Ref<StoreLogic> Instance;
+  // The store screen that `ui` holds, or null.
+  static StoreLogic* Of(const MainUi& ui);
 
   // Where the player stands with an upgrade, as its cell and the buy button say it.
   enum class Standing { ForSale, TooDear, Owned, Equipped };

@@ -86,7 +86,7 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
 constexpr std::uint64_t kStoredStateHashes[] = {
     0x7628568da13bd903ull,  // level 1
     0xcadedde0879205fdull,  // level 2
-    0x049660f194d0d23bull,  // level 3
+    0xa598b1d2d0a0e51dull,  // level 3
     0x7ab9a06be3fe02c8ull,  // level 4
     0xd8aec759ce76f787ull,  // level 5
 };

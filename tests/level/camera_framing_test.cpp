@@ -1,6 +1,7 @@
-// The game camera over every shipped level, on two phone screens: at a level's start every enemy is on
-// screen and clear of the HUD; wherever the player fights, the player, the nearest enemy and the open
-// exit stay in view; and the picture never shows more void than floor.
+// The game camera over every shipped level and a few generated ones whose route turns wide sideways,
+// on two phone screens: at a level's start every enemy is on screen and clear of the HUD; wherever the
+// player fights, the player, the nearest enemy and the open exit stay in view; and the picture never
+// shows more void than floor.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 #include "level/level.h"
 #include "level/level_manager.h"
 #include "level/main_ui.h"
+#include "levelgen/generated_level.h"
+#include "levelgen/level_generator.h"
+#include "levelgen/level_text.h"
+#include "platform/assets/assets.h"
 #include "platform/assets/content.h"
 #include "platform/core/project_settings.h"
 #include "platform/physics/collider.h"
@@ -34,6 +39,14 @@ struct Screen {
 };
 constexpr Screen kScreens[] = {{540, 960}, {390, 844}};
 
+// Generated levels whose route turns: floors 15-18.4 wide (a turn beside a side room or two, two
+// turns in a row), 22-38 long.
+struct Seed {
+  std::uint64_t seed;
+  int difficulty;
+};
+constexpr Seed kTurningLevels[] = {{65, 6}, {32, 3}, {27, 28}, {259, 20}, {83, 24}, {233, 24}};
+
 class CameraFraming : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,6 +61,13 @@ class CameraFraming : public ::testing::Test {
     cont = camera->gameObject().GetComponent<CameraCont>();
     ASSERT_NE(cont, nullptr);
     ASSERT_GT(cont->MaxDistance, cont->Distance) << "the game camera frames";
+    for (const Seed& s : kTurningLevels) {
+      const GeneratedLevel level = LevelGenerator::Generate(s.seed, s.difficulty);
+      ASSERT_NE(level.PieceList().find("turn"), std::string::npos) << level.Name();
+      std::string errors;
+      generated.push_back(LoadLevelText(WriteLevelJson(level), level.Name(), Assets::Get(), errors));
+      ASSERT_NE(generated.back(), nullptr) << errors;
+    }
   }
   void TearDown() override { world().Quit(); }
   World& world() { return tw.world; }
@@ -56,9 +76,15 @@ class CameraFraming : public ::testing::Test {
     world().GetService<Renderer>().SetScreenSize(s.width, s.height);
     world().GetService<UiSystem>().Layout();
   }
+  // The shipped levels, then the generated ones.
+  int LevelCount() const { return static_cast<int>(manager->Levels.size() + generated.size()); }
   // Loads level `id` as the player meets it: the first frames after the load, nothing pressed.
   Level& Load(int id) {
-    manager->SetLevel(id);
+    const int shipped = static_cast<int>(manager->Levels.size());
+    if (id < shipped)
+      manager->SetLevel(id);
+    else
+      manager->PlayLevel(*LevelOf(*generated[static_cast<std::size_t>(id - shipped)]));
     // Past the first level the player has pressed, which took the first level's hint away.
     if (id > 0) manager->mainUi->TutorUi->SetActive(false);
     tw.Step(2);
@@ -152,6 +178,7 @@ class CameraFraming : public ::testing::Test {
     return out;
   }
 
+  std::vector<std::unique_ptr<GameObject>> generated;
   std::unique_ptr<PrefStore> store = PrefStore::OpenInMemory();
   PrefsInstallScope scope{*store};
   TestWorld tw;
@@ -163,7 +190,7 @@ class CameraFraming : public ::testing::Test {
 TEST_F(CameraFraming, AtEveryLevelsStartEveryEnemyIsOnScreenAndClearOfTheHud) {
   for (const Screen& s : kScreens) {
     Use(s);
-    for (int id = 0; id < static_cast<int>(manager->Levels.size()); ++id) {
+    for (int id = 0; id < LevelCount(); ++id) {
       const Level& level = Load(id);
       SCOPED_TRACE(level.gameObject().name() + " at " + std::to_string(s.width) + "x" + std::to_string(s.height));
       const auto hud = Hud();
@@ -179,7 +206,7 @@ TEST_F(CameraFraming, AtEveryLevelsStartEveryEnemyIsOnScreenAndClearOfTheHud) {
 TEST_F(CameraFraming, WhereverThePlayerFightsItsNearestEnemyAndTheOpenExitStayInView) {
   for (const Screen& s : kScreens) {
     Use(s);
-    for (int id = 0; id < static_cast<int>(manager->Levels.size()); ++id) {
+    for (int id = 0; id < LevelCount(); ++id) {
       Level& level = Load(id);
       SCOPED_TRACE(level.gameObject().name() + " at " + std::to_string(s.width) + "x" + std::to_string(s.height));
       const auto hud = Hud();
@@ -212,7 +239,7 @@ TEST_F(CameraFraming, ThePictureNeverShowsMoreVoidThanFloor) {
   std::string where;
   for (const Screen& s : kScreens) {
     Use(s);
-    for (int id = 0; id < static_cast<int>(manager->Levels.size()); ++id) {
+    for (int id = 0; id < LevelCount(); ++id) {
       const Level& level = Load(id);
       const std::string name =
           level.gameObject().name() + " at " + std::to_string(s.width) + "x" + std::to_string(s.height);

@@ -115,7 +115,7 @@ TEST_F(MainScene, HoldsEveryPartAndStartsLevelOneWithItsTutorial) {
   EXPECT_TRUE(ui.TutorUi->activeInHierarchy()) << "the first level shows the hint";
   EXPECT_FALSE(ui.WinUi->gameObject().activeSelf());
   EXPECT_FALSE(ui.LoseUi->gameObject().activeSelf());
-  EXPECT_FALSE(ui.StoreUi->gameObject().activeInHierarchy());
+  EXPECT_FALSE(StoreLogic::Of(ui)->gameObject().activeInHierarchy());
   EXPECT_FALSE(pause->Panel->activeSelf());
   EXPECT_EQ(manager->txtLevelize->text, "Level 1");
   EXPECT_EQ(manager->enemyRest, 2);
@@ -231,10 +231,10 @@ TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {
   for (GameObject* screen : {ui.TutorUi.get(), &ui.WinUi->gameObject(), &ui.LoseUi->gameObject()})
     screen->SetActive(true);
   // The store with its cells labelled, the buy button saying "Equipped" and a refusal's notice.
-  ui.StoreUi->OpenUi(ShopButton::TypeShopButton::Win);
-  ui.StoreUi->ClickOnCell(*ui.StoreUi->cells().at(0));
-  ui.StoreUi->NoticeText->text = "Not enough coins: 99999 more";
-  ui.StoreUi->NoticeText->gameObject().SetActive(true);
+  StoreLogic::Of(ui)->OpenUi(ShopButton::TypeShopButton::Win);
+  StoreLogic::Of(ui)->ClickOnCell(*StoreLogic::Of(ui)->cells().at(0));
+  StoreLogic::Of(ui)->NoticeText->text = "Not enough coins: 99999 more";
+  StoreLogic::Of(ui)->NoticeText->gameObject().SetActive(true);
   const std::vector<Text*> texts = ui.gameObject().GetComponentsInChildren<Text>();
   ASSERT_GE(texts.size(), 20u) << "the HUD, the hint and the win, lose, pause and store screens";
   UiSystem& layout = world().GetService<UiSystem>();

@@ -58,7 +58,7 @@ TEST(LevelGenerator, TheSameSeedWritesTheSameFile) {
   std::uint64_t digest = 1469598103934665603ull;
   for (int i = 0; i < 60; ++i)
     digest = Fnv1a(WriteLevelJson(LevelGenerator::Generate(i * 7919 + 1, i % 30 + 1)), digest);
-  EXPECT_EQ(digest, 14944172117176957830ull) << digest;
+  EXPECT_EQ(digest, 1467448071994285523ull) << digest;
 }
 
 TEST(LevelGenerator, DifficultiesOutsideTheRangeAreClamped) {
@@ -171,6 +171,12 @@ TEST(LayoutCheck, RefusesALayoutThatBreaksARule) {
          l.floors.push_back({-40, -40, 40, 40});
        },
        "a floor piece wider than 7 both ways"},
+      {"a level longer than 39",
+       [](GeneratedLevel& l) {
+         const TenthsRect b = l.Bounds();
+         l.floors.push_back({-20, b.z1, 20, b.z1 + 2 * ((b.z0 + 402 - b.z1) / 2)});
+       },
+       "a level longer than 39"},
       {"a coin in a wall",
        [](GeneratedLevel& l) {
          l.walls.push_back({-10, 20, 10, 30});

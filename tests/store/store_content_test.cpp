@@ -97,7 +97,7 @@ TEST_F(StoreContentTest, TheWrittenOutStoreScreenOpensFromTheWinScreenAndGivesIt
         shop->Type == ShopButton::TypeShopButton::Win ? ui.WinUi->gameObject() : ui.LoseUi->gameObject();
     result.SetActive(true);
     shop->gameObject().GetComponent<Button>()->Click();
-    StoreLogic& store = *ui.StoreUi;
+    StoreLogic& store = *StoreLogic::Of(ui);
     EXPECT_TRUE(store.gameObject().activeInHierarchy());
     EXPECT_FALSE(result.activeSelf());
     ASSERT_EQ(store.cells().size(), 12u);

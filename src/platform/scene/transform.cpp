@@ -101,7 +101,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   // The new parents' changes sum differently: set this one's own part so the count still grows
   // by exactly one here and below.
   _ownChanges += countBefore + 1 - changeCount();
-  ++_globalChangeCount;
   MarkSubtreeDirty();
   if (w) self.UpdateActiveInHierarchy(newParent ? newParent->gameObject().activeInHierarchy() : true);
 }
@@ -130,14 +129,22 @@ std::uint32_t Transform::changeCount() const {
   return sum;
 }
 
+void Transform::Watch(std::vector<std::int32_t>* moved, std::int32_t slot) {
+  _watchList = moved;
+  _watchSlot = moved ? slot : -1;
+  UpdateWorld();
+}
+
 void Transform::MarkDirty() {
-  ++_globalChangeCount;
   ++_ownChanges;
   if (!_dirty) MarkSubtreeDirty();
 }
 
-// Each subtree is walked once between two reads of its placement, however often it moves.
+// Each subtree is walked once between two reads of its placement, however often it moves. A clean
+// transform's parents are all clean, so the walk reaches every clean transform below a move: the
+// one place where a watched transform learns it moved.
 void Transform::MarkSubtreeDirty() {
+  if (!_dirty && _watchList) _watchList->push_back(_watchSlot);
   _dirty = true;
   GameObject& o = gameObject();
   for (std::size_t i = 0; i < o.childCount(); ++i) {

@@ -3,6 +3,7 @@
 // and cached until the transform or a parent changes.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
@@ -60,13 +61,19 @@ class Transform final : public Component {
   const Mat4& localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-  // Grows whenever the world placement of this transform changes (its own or a parent's move);
-  // lets physics and rendering sync only what moved. Costs a walk up to the root: it is the sum of
-  // the own changes of this transform and its parents, so a move touches no child.
+  // Grows whenever the world placement of this transform changes (its own or a parent's move).
+  // Costs a walk up to the root: it is the sum of the own changes of this transform and its
+  // parents, so a move touches no child.
   std::uint32_t changeCount() const;
-  // Bumped whenever any transform of the process changes: lets a query skip its scan for moved
-  // objects when nothing moved since the last one.
-  static std::uint64_t GlobalChangeCount() { return _globalChangeCount; }
+
+  // Tells one watcher (the physics) which transforms moved, without a scan: while watched, this
+  // transform appends `slot` to `*moved` whenever its world placement changes after having been
+  // read (its own or a parent's move). The watcher must read the placement (position()) of every
+  // slot it takes from the list, or later moves go untold; a slot may be listed more than once.
+  // Watching reads the placement once. A null list stops the watch. One watcher at a time.
+  void Watch(std::vector<std::int32_t>* moved, std::int32_t slot);
+  std::int32_t watchSlot() const { return _watchSlot; }
+  const std::vector<std::int32_t>* watchList() const { return _watchList; }
 
  private:
   friend class World;
@@ -78,7 +85,8 @@ class Transform final : public Component {
   Quat _localRotation{1, 0, 0, 0};
   Vec3 _localScale{1, 1, 1};
   std::uint32_t _ownChanges = 0;  // this transform's part of changeCount()
-  static inline std::uint64_t _globalChangeCount = 0;
+  std::vector<std::int32_t>* _watchList = nullptr;
+  std::int32_t _watchSlot = -1;
 
   // The world values need recomputing. A dirty transform's children are all dirty too (cleaning one
   // cleans its parents first), so marking stops at the first one already dirty.

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "physics_fixture.h"
@@ -151,6 +152,83 @@ TEST_F(QueryTest, MovedTransformCountsWithoutAStep) {
   auto hit = physics().Raycast({-8, 3, -8}, {0, 0, 1}, 100, LayerSet::Of({"Money"}));
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 4.5f, 1e-4f);
+}
+
+// Transforms report their own moves to the physics; each way of moving must be seen whether or not
+// something (the renderer, game code) read the placement in between. Each case has a lane of its own.
+TEST_F(QueryTest, EveryWayOfMovingIsSeenByTheNextQuery) {
+  struct Case {
+    const char* name;
+    float z;
+    // Moves a collider along its lane; returns its object and the x where it should be.
+    std::function<std::pair<GameObject*, float>(float z)> move;
+  };
+  const LayerSet enemy = LayerSet::Of({"Enemy"});
+  auto pillar = [&](float x, float z) -> GameObject& {
+    return Capsule("Mover", {x, 1, z}, 0.4f, 2, Layer("Enemy")).gameObject();
+  };
+  auto query = [&](float z) { physics().Raycast({0, 5, z}, {0, -1, 0}); };
+  const Case cases[] = {
+      {"its own move after a read", -3,
+       [&](float z) {
+         GameObject& o = pillar(0, z);
+         query(z);
+         o.transform().position();
+         o.transform().SetPosition({2, 1, z});
+         return std::pair{&o, 2.0f};
+       }},
+      {"a parent's second move, the first one never read", -5,
+       [&](float z) {
+         GameObject& holder = Object("Holder", {0, 0, 0});
+         GameObject& o = pillar(0, z);
+         o.transform().SetParent(&holder.transform());
+         holder.transform().SetPosition({1, 0, 0});
+         query(z);
+         holder.transform().SetPosition({3, 0, 0});
+         return std::pair{&o, 3.0f};
+       }},
+      {"moved right after a step wrote its body back", -7,
+       [&](float z) {
+         GameObject& o = pillar(0, z);
+         AddBody(*o.GetComponent<CapsuleCollider>(), false);
+         tw.Step();
+         o.transform().SetPosition({-2, 1, z});
+         return std::pair{&o, -2.0f};
+       }},
+      {"the one left of two colliders on an object", -9,
+       [&](float z) {
+         GameObject& o = pillar(0, z);
+         auto& second = o.AddComponent<SphereCollider>();
+         query(z);
+         tw.world.Destroy(second);
+         tw.Step();
+         o.transform().SetPosition({4, 1, z});
+         return std::pair{&o, 4.0f};
+       }},
+      {"a new collider in the place of a removed one", 8,
+       [&](float z) {
+         GameObject& gone = pillar(0, z);
+         gone.transform().SetPosition({1, 1, z});
+         tw.world.Destroy(gone);
+         tw.Step();
+         GameObject& o = pillar(0, z);
+         query(z);
+         o.transform().SetPosition({-4, 1, z});
+         return std::pair{&o, -4.0f};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [o, x] = c.move(c.z);
+    for (int step = 0; step < 2; ++step) {
+      auto hit = physics().Raycast({x, 5, c.z}, {0, -1, 0}, 100, enemy);
+      ASSERT_TRUE(hit) << "after " << step << " steps";
+      EXPECT_EQ(&hit->collider->gameObject(), o);
+      EXPECT_NEAR(hit->point.x, x, 0.05f);
+      EXPECT_FALSE(physics().Raycast({x - 1, 5, c.z}, {0, -1, 0}, 100, enemy)) << "nothing left behind";
+      tw.Step();
+    }
+  }
 }
 
 TEST_F(QueryTest, ScaleGrowsTheShape) {

@@ -98,7 +98,9 @@ int PhysicsEngine::AddCollider(Collider& c) {
   const int ci = _colliders.Acquire();
   if (_hot.size() < _colliders.size()) _hot.resize(_colliders.size());
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
-  _hot[static_cast<std::size_t>(ci)] = {&c.transform(), &c.gameObject(), 0, c.gameObject().layer(), nullptr};
+  _hot[static_cast<std::size_t>(ci)] = {&c.transform(), &c.gameObject(), -1, false, c.gameObject().layer(), nullptr};
+  _hot[static_cast<std::size_t>(ci)].watch = WatchTransform(c.transform());
+  _watches[static_cast<std::size_t>(_hot[static_cast<std::size_t>(ci)].watch)].colliders.push_back(ci);
   e.collider = &c;
   e.transform = &c.transform();
   e.order = c.GetInstanceID();
@@ -116,6 +118,7 @@ void PhysicsEngine::RemoveCollider(int ci) {
   RemoveLeaf(ci);
   e.collider->_handle.index = -1;
   e.collider = nullptr;
+  UnwatchTransform(_hot[static_cast<std::size_t>(ci)].watch, &TransformWatch::colliders, ci);
   _hot[static_cast<std::size_t>(ci)] = {};
   e.transform = nullptr;
   ++e.generation;
@@ -131,12 +134,13 @@ int PhysicsEngine::NearestBody(const Collider& c) const {
 }
 
 void PhysicsEngine::Bind(int ci) {
+  TakeMoved();  // moves from before this placement are not moves after it
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
   const Transform& t = *e.transform;
   e.placedScale = t.lossyScale();
   e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
   PlaceLeaf(ci);
-  _hot[static_cast<std::size_t>(ci)].syncedChange = t.changeCount();
+  _hot[static_cast<std::size_t>(ci)].moved = false;
   e.btShape = MakeShape(e.shape);
   e.body = NearestBody(*e.collider);
   e.child = -1;
@@ -219,7 +223,9 @@ int PhysicsEngine::AddBody(Rigidbody& rb) {
   b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   b.body->setWorldTransform(Pose(b.transform->position(), b.transform->rotation()));
   b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
-  b.syncedChange = b.transform->changeCount();
+  b.watch = WatchTransform(*b.transform);
+  _watches[static_cast<std::size_t>(b.watch)].bodies.push_back(bi);
+  b.moved = false;
   b.mass = rb.mass;
   b.kinematic = rb.isKinematic;
   b.gravity = rb.useGravity;
@@ -253,6 +259,9 @@ void PhysicsEngine::RemoveBody(int bi) {
   b.compound.reset();
   b.children.clear();
   b.triggers.clear();
+  UnwatchTransform(b.watch, &TransformWatch::bodies, bi);
+  b.watch = -1;
+  b.moved = false;
   b.rigidbody = nullptr;
   b.transform = nullptr;
   ++b.generation;
@@ -431,14 +440,68 @@ void PhysicsEngine::SyncLayers() {
 
 // ---------------------------------------------------------------- sync
 
+int PhysicsEngine::WatchTransform(Transform& t) {
+  if (t.watchList() == &_movedWatches) return t.watchSlot();
+  TakeMoved();  // a new user of a slot must not inherit a move listed before it
+  const int wi = _watches.Acquire();
+  _watches[static_cast<std::size_t>(wi)].transform = &t;
+  t.Watch(&_movedWatches, wi);
+  return wi;
+}
+
+void PhysicsEngine::UnwatchTransform(int wi, std::vector<int> TransformWatch::*users, int index) {
+  if (wi < 0) return;
+  TransformWatch& w = _watches[static_cast<std::size_t>(wi)];
+  std::erase(w.*users, index);
+  if (!w.colliders.empty() || !w.bodies.empty()) return;
+  // Entries of this slot still in _movedWatches read a null transform and are skipped; the slot is
+  // only handed out again after the list is taken (WatchTransform takes it first).
+  w.transform->Watch(nullptr, -1);
+  w.transform = nullptr;
+  _watches.Release(wi);
+}
+
+void PhysicsEngine::MarkColliderMoved(int ci) {
+  ColliderHot& hot = _hot[static_cast<std::size_t>(ci)];
+  if (hot.moved) return;
+  hot.moved = true;
+  _movedColliders.push_back(ci);
+}
+
+// Turns the transforms' own reports into flags on their colliders and bodies. A flagged one is
+// placed (its transform read) before the flag goes, so that its transform reports again.
+void PhysicsEngine::TakeMoved() {
+  for (std::size_t i = 0; i < _movedWatches.size(); ++i) {
+    const TransformWatch& w = _watches[static_cast<std::size_t>(_movedWatches[i])];
+    if (!w.transform) continue;
+    for (int ci : w.colliders) MarkColliderMoved(ci);
+    for (int bi : w.bodies) {
+      BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
+      if (b.moved) continue;
+      b.moved = true;
+      _movedBodies.push_back(bi);
+    }
+  }
+  _movedWatches.clear();
+}
+
 void PhysicsEngine::Sync(bool step) {
   SyncLayers();
-  // Queries between steps: nothing to do when no transform moved and nothing was added since.
-  const std::uint64_t moved = Transform::GlobalChangeCount();
-  if (!step && moved == _syncedGlobalChange && _fresh.empty() && _freshBodies.empty()) return;
-  _syncedGlobalChange = moved;
-  for (std::size_t i = 0; i < _bodies.size(); ++i)
-    if (_bodies[i].rigidbody) SyncBody(static_cast<int>(i), step);
+  TakeMoved();
+  // Queries between steps: nothing to do when nothing moved and nothing was added since.
+  if (!step && _movedColliders.empty() && _movedBodies.empty() && _fresh.empty() && _freshBodies.empty()) return;
+  // Everything in slot order, as a scan of every slot would: Bullet's trees then grow the same
+  // whichever order things moved in.
+  std::sort(_movedBodies.begin(), _movedBodies.end());
+  std::sort(_movedColliders.begin(), _movedColliders.end());
+  if (step) {
+    for (std::size_t i = 0; i < _bodies.size(); ++i)
+      if (_bodies[i].rigidbody) SyncBody(static_cast<int>(i), true);
+  } else {
+    for (int bi : _movedBodies)
+      if (_bodies[static_cast<std::size_t>(bi)].rigidbody) SyncBody(bi, false);
+  }
+  std::erase_if(_movedBodies, [&](int bi) { return !_bodies[static_cast<std::size_t>(bi)].moved; });
   if (!step) {
     for (const auto& [bi, generation] : _freshBodies)
       if (_bodies[static_cast<std::size_t>(bi)].generation == generation) RefreshBodySettings(bi);
@@ -449,10 +512,13 @@ void PhysicsEngine::Sync(bool step) {
     for (std::size_t i = 0; i < _hot.size(); ++i)
       if (_hot[i].transform) SyncCollider(static_cast<int>(i), true);
   } else {
-    for (std::size_t i = 0; i < _hot.size(); ++i)
-      if (_hot[i].transform && _hot[i].transform->changeCount() != _hot[i].syncedChange)
-        SyncCollider(static_cast<int>(i), false);
+    // A collider placed again above (a fresh one, or one rebound with its body) is no longer moved.
+    for (std::size_t k = 0; k < _movedColliders.size(); ++k) {
+      const int ci = _movedColliders[k];
+      if (_hot[static_cast<std::size_t>(ci)].transform) SyncCollider(ci, false);
+    }
   }
+  std::erase_if(_movedColliders, [&](int ci) { return !_hot[static_cast<std::size_t>(ci)].moved; });
   if (step) {
     _fresh.clear();
     _freshBodies.clear();
@@ -488,8 +554,8 @@ void PhysicsEngine::RefreshBodySettings(int bi) {
 void PhysicsEngine::SyncBody(int bi, bool step) {
   BodyEntry& b = _bodies[static_cast<std::size_t>(bi)];
   if (step) RefreshBodySettings(bi);
-  if (b.transform->changeCount() == b.syncedChange) return;
-  b.syncedChange = b.transform->changeCount();
+  if (!b.moved) return;
+  b.moved = false;
   const btTransform pose = Pose(b.transform->position(), b.transform->rotation());
   b.body->setWorldTransform(pose);
   if (!b.kinematic) {
@@ -503,7 +569,7 @@ void PhysicsEngine::SyncBody(int bi, bool step) {
 void PhysicsEngine::SyncCollider(int ci, bool step) {
   ColliderEntry& e = _colliders[static_cast<std::size_t>(ci)];
   ColliderHot& hot = _hot[static_cast<std::size_t>(ci)];
-  const bool moved = e.transform->changeCount() != hot.syncedChange;
+  const bool moved = hot.moved;
   if (!moved && !step) return;
   {
     const ShapeDesc desc = e.collider->Describe();
@@ -517,7 +583,7 @@ void PhysicsEngine::SyncCollider(int ci, bool step) {
   }
   if (!moved) return;
   const Transform& t = *e.transform;
-  hot.syncedChange = t.changeCount();
+  hot.moved = false;
   e.shape = PlaceShape(e.desc, t.position(), t.rotation(), e.placedScale);
   PlaceLeaf(ci);
   if (e.object) {
@@ -551,7 +617,11 @@ void PhysicsEngine::Simulate(float seconds) {
     const btTransform& pose = b.body->getWorldTransform();
     b.transform->SetPosition(FromBt(pose.getOrigin()));
     b.transform->SetRotation(FromBt(pose.getRotation()));
-    b.syncedChange = b.transform->changeCount();
+    // The body is where its transform now says; the colliders on it and below moved with it. Read
+    // back, the transform reports the next move made from outside.
+    b.transform->position();
+    TakeMoved();
+    b.moved = false;
     _bt->world.updateSingleAabb(b.body.get());
   }
   CollectContacts();

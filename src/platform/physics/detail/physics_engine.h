@@ -58,7 +58,8 @@ struct ColliderEntry {
 struct ColliderHot {
   const Transform* transform = nullptr;  // null while the slot is free
   const GameObject* object = nullptr;
-  std::uint32_t syncedChange = 0;
+  int watch = -1;              // the TransformWatch of its transform
+  bool moved = false;          // its transform moved since it was last placed
   int layer = 0;               // the layer whose query tree holds the collider
   btDbvtNode* leaf = nullptr;  // in that tree; its data is the collider's slot
 };
@@ -72,10 +73,18 @@ struct BodyEntry {
   std::unique_ptr<btRigidBody> body;
   std::vector<int> children;  // solid colliders, in compound order
   std::vector<int> triggers;  // trigger colliders that move with this body
-  std::uint32_t syncedChange = 0;
+  int watch = -1;             // the TransformWatch of its transform
+  bool moved = false;         // its transform moved since the body was last placed
   Vec3 velocityBeforeStep{0, 0, 0};
   bool kinematic = false, gravity = true;
   float mass = 1, drag = 0, angularDrag = 0;
+};
+
+// A transform that colliders or bodies sit on: it lists itself in PhysicsEngine::_movedWatches when
+// it moves (Transform::Watch), so that a sync visits what moved and nothing else.
+struct TransformWatch {
+  Transform* transform = nullptr;  // null while the slot is free
+  std::vector<int> colliders, bodies;
 };
 
 struct JointEntry {
@@ -173,6 +182,10 @@ class PhysicsEngine {
   void RemoveLeaf(int ci);
 
   // sync
+  int WatchTransform(Transform& t);
+  void UnwatchTransform(int wi, std::vector<int> TransformWatch::*users, int index);
+  void TakeMoved();
+  void MarkColliderMoved(int ci);
   void SyncBody(int bi, bool step);
   void SyncCollider(int ci, bool step);
 
@@ -204,7 +217,10 @@ class PhysicsEngine {
   // Colliders and bodies enabled since the last step: their fields are re-read before every query too, so that
   // code setting them right after AddComponent is seen at once.
   std::vector<std::pair<int, std::uint32_t>> _fresh, _freshBodies;
-  std::uint64_t _syncedGlobalChange = ~0ull;  // Transform::GlobalChangeCount() at the last sync
+  SlotList<TransformWatch> _watches;
+  std::vector<std::int32_t> _movedWatches;         // filled by the transforms themselves
+  std::vector<int> _releasedWatches;               // freed for reuse once _movedWatches is taken
+  std::vector<int> _movedColliders, _movedBodies;  // flagged moved, not yet placed
   std::uint64_t _syncedLayerChange = 0;       // GameObject::LayerChangeCount() at the last SyncLayers
   std::uint32_t _filledLayers = 0;            // bit per layer whose query tree holds a collider
   std::vector<ContactPair> _pairs, _previousPairs;
