@@ -2,12 +2,16 @@
 
 #include "platform/scene/instance_pool.h"
 #include "platform/scene/world.h"
+#include "teleport/money.h"
 
 namespace game {
 
 void CoinBankFx::OnDestroy() {
   if (_quitting || !fxBanked) return;
-  // A coin destroyed with its level (a reload, a restart) was never banked.
+  const Money* coin = gameObject().GetComponent<Money>();
+  if (!coin || !coin->banked) return;
+  // The effect has no parent: one for a coin banked in the frame its level goes would play over
+  // the next level.
   for (const GameObject* o = gameObject().parent(); o; o = o->parent())
     if (o->destroyPending()) return;
   GameObject& fx = world()->GetService<InstancePool>().Spawn(*fxBanked);

@@ -1,6 +1,6 @@
 #pragma once
-// CoinBankFx: on a coin, plays `fxBanked` where the coin was when the teleport banks it (destroys
-// it on its own); coins that go with their level, or with the game at quit, play nothing. The
+// CoinBankFx: on a coin, plays `fxBanked` where the coin was when the teleport banks it (the coin's
+// Money says so as it goes); coins that go with their level, or with the game at quit, play nothing. The
 // effect comes from the instance pool without a parent, so it outlives the level; it goes back by
 // its own means (DestroyDelay).
 

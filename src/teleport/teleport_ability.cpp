@@ -216,6 +216,7 @@ void TeleportAbility::BankMarkedCoins() {
     const float step = static_cast<float>(std::min(banked, 6));
     SoundCues::Play(gameObject(), "Coin", 1, std::exp2(step / 6), 0.07f * static_cast<float>(banked));
     ++banked;
+    coin->banked = true;
     world()->Destroy(coin->gameObject());
   }
   _moneyToAdd.clear();
