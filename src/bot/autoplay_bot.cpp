@@ -90,7 +90,8 @@ struct AutoplayBot::View {
   bool playing = false;
   Vec3 player{0, 0, 0};
   float hopRange = 2;
-  float reach = 1.5f;  // the sword's reach
+  float reach = 1.5f;          // the sword's reach
+  bool swordOnTarget = false;  // the sword has turned to an enemy in its reach and swings at it
   Vec3 tpOffset{0, 0, 0};
   float floorY = 0;
   std::vector<Box2> floors, blocked;
@@ -193,7 +194,10 @@ AutoplayBot::View ReadView(World& world) {
   view.player = player.transform().position();
   view.hopRange = tp->RadiusRange * kHopMargin;
   view.tpOffset = tp->TpOffest;
-  if (AbilityAttackMelee* melee = player.GetAbility<AbilityAttackMelee>()) view.reach = melee->_range;
+  if (AbilityAttackMelee* melee = player.GetAbility<AbilityAttackMelee>()) {
+    view.reach = melee->_range;
+    view.swordOnTarget = melee->_haveTarget;
+  }
   view.floorY = -std::numeric_limits<float>::infinity();
   const LayerSet floorLayer = LayerSet::Of({"Floor"}), moneyLayer = LayerSet::Of({"Money"});
   for (std::size_t i = 0; i < world.rootCount(); ++i) CollectScene(world.root(i), view, floorLayer, moneyLayer);
@@ -430,9 +434,12 @@ std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) {
     const View::Enemy* target = &view.enemies[0];
     for (const auto& e : view.enemies)
       if (Flat(e.position, view.player) < Flat(target->position, view.player)) target = &e;
-    // A person waits for the sword once the enemy stands within its reach; the expert closes in.
+    // A person waits for the sword once the enemy stands within its reach, or once the sword is
+    // seen swinging at it (it reaches a little past its nominal range, to the enemy's body); the
+    // expert closes in.
     const float strike = _profile.human ? view.reach * 0.9f : std::max(1.0f, view.reach * 0.7f);
     if (Flat(view.player, target->position) <= strike) return std::nullopt;  // in reach: let the sword work
+    if (_profile.human && view.swordOnTarget) return std::nullopt;
     auto hop = planner.FirstHop([&](Vec3 p) { return Flat(p, target->position) <= strike; }, &target->position);
     if (!hop) noWayTo("the nearest enemy");
     return hop;

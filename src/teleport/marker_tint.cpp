@@ -93,7 +93,8 @@ TeleportAbility* MarkerTint::Teleport() {
 MarkerTint::State MarkerTint::ReadState(const TeleportAbility* teleport) const {
   const TeleportCheck* check = gameObject().GetComponent<TeleportCheck>();
   if (teleport && !teleport->_canTp) return State::OutOfRange;
-  if (check && !check->IsCanTeleport) return State::Blocked;
+  // The teleport's verdict counts the character's body as well as the marker's own contact.
+  if (teleport ? teleport->MarkerBlocked() : check && !check->IsCanTeleport) return State::Blocked;
   return State::Ready;
 }
 

@@ -3,8 +3,9 @@
 // colour so that it reads in greyscale and for colour-blind players:
 //   ready         a solid ring with a dot in the middle, the landing spot    (green)
 //   out of range  a dashed ring: letting go does nothing                     (orange)
-//   blocked       a cross: the marker is in a wall, so the jump goes to the last clear
-//                 point, which a small landing spot marks on the floor      (red)
+//   blocked       a cross: the marker is in a wall, or too close to one for the character's
+//                 body, so the jump goes to the last clear point, which a small landing spot
+//                 marks on the floor                                         (red)
 // Out of range wins over blocked, because then a release does nothing at all.
 //
 // After a refused release the marker's visual is gone (the teleport hides it on every release), so

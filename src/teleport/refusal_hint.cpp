@@ -26,6 +26,8 @@ void RefusalHint::Fields(FieldVisitor& v) {
   v("Seconds", Seconds);
   v("Above", Above);
   v("Rise", Rise);
+  v("TopBand", TopBand);
+  v("Margin", Margin);
 }
 
 void RefusalHint::Start() {
@@ -58,18 +60,31 @@ void RefusalHint::LateUpdate() {
   Place(1 - _left / std::max(Seconds, 0.01f));
 }
 
-// Over the marker's place on the screen, wherever the camera has glided meanwhile.
+// Over the marker's place on the screen, wherever the camera has glided meanwhile, and clear of
+// the HUD's top band and the screen's edges.
 void RefusalHint::Place(float t) {
   UiRect* word = Word.get();
   const Camera* camera = Camera::main(*world());
   const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
   if (!word || !camera || !canvas) return;
-  const float scale = world()->GetService<UiSystem>().ScaleOf(*canvas);
+  const UiSystem& ui = world()->GetService<UiSystem>();
+  const float scale = ui.ScaleOf(*canvas);
   if (scale <= 0) return;
   const Vec3 screen = camera->WorldToScreenPoint(_at);
-  const Vec2 size = camera->pixelSize();
+  const Vec2 canvasSize = camera->pixelSize() / scale;
+  const Vec2 at{screen.x / scale, canvasSize.y - screen.y / scale};  // from the bottom-left
+  const Vec2 size = word->sizeDelta;
+  const float top = canvasSize.y - ui.safeTop() - TopBand;  // the word's top stays under it
+  const float bottom = ui.safeBottom() + Margin;
+  // Over the marker unless the HUD would cover it there by the end of its rise; then under it,
+  // sinking away from it, so that it never covers the marker's own answer.
+  float y = at.y + Above + Rise * t;
+  if (at.y + Above + Rise + size.y > top) y = at.y - Above - size.y - Rise * t;
+  y = std::clamp(y, bottom, std::max(bottom, top - size.y));
+  const float halfWidth = size.x / 2 + Margin;
+  const float x = std::clamp(at.x, halfWidth, std::max(halfWidth, canvasSize.x - halfWidth));
   word->anchorMin = word->anchorMax = Vec2(0, 0);
-  word->anchoredPosition = Vec2(screen.x / scale, (size.y - screen.y) / scale + Above + Rise * t);
+  word->anchoredPosition = Vec2(x, y);
   const float fade = std::clamp((1 - t) / kFadeShare, 0.0f, 1.0f);
   if (Label) Label->color = Rgba{_labelColor.r, _labelColor.g, _labelColor.b, _labelColor.a * fade};
   // The dark strip goes first: on the light floor a faint strip shows long after its faint word.

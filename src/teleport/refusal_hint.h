@@ -1,8 +1,10 @@
 #pragma once
 // RefusalHint: the word that answers a refused teleport near the marker, "Too far" or "Blocked",
 // for the first few refusals of each kind in a run (a player who has read it twice knows it). It
-// rises a little over the marker's place on the screen and fades. Put it on a full-screen UI
-// object; `Word` is the label's frame, anchored at the bottom-left of the canvas.
+// rises a little over the marker's place on the screen and fades. It stays on the screen and under
+// the HUD's top panels: where the HUD would cover it over the marker (a refusal at the far end of
+// the floor), it shows under the marker instead. Put it on a full-screen UI object; `Word` is the
+// label's frame, anchored at the bottom-left of the canvas.
 
 #include <array>
 #include <string>
@@ -34,6 +36,8 @@ class RefusalHint : public Behaviour {
   float Seconds = 1.3f;  // real seconds on the screen
   float Above = 110;     // reference pixels over the marker's point
   float Rise = 40;       // reference pixels it climbs while it shows
+  float TopBand = 260;   // reference pixels under the top safe inset that the HUD's top panels take
+  float Margin = 16;     // reference pixels kept from the screen's sides and bottom
 
  private:
   void Place(float t);

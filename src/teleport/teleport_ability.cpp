@@ -99,7 +99,12 @@ Routine TeleportAbility::Aim() {
 void TeleportAbility::AimHeld() {
   if (MainUI) MainUI->HideTutorHint();
   if (lineWay) lineWay->gameObject().SetActive(true);
-  if (input().GetPointerDown()) SoundCues::Play(gameObject(), "AimStart");
+  if (input().GetPointerDown()) {
+    SoundCues::Play(gameObject(), "AimStart");
+    // Each press starts from where the character stands: a target left by an earlier refused
+    // press must not become this one's landing when its marker starts in a wall.
+    bufferPointTp = Unit() ? Unit()->transform().position() : transform().position();
+  }
   time().timeScale = TimeScale;
   Camera* camera = Camera::main(*world());
   if (!camera) return;
@@ -151,7 +156,7 @@ void TeleportAbility::AnswerRefusal(Vec3 from) {
   const Vec3 now = Unit() ? Unit()->transform().position() : transform().position();
   MarkerTint::State why = MarkerTint::State::OutOfRange;
   if (_canTp) {
-    if (_tpHandler->IsCanTeleport || math::Distance(from, now) >= kNoMove) return;
+    if (!_markerBlocked || math::Distance(from, now) >= kNoMove) return;
     why = MarkerTint::State::Blocked;
   }
   SoundCues::Play(gameObject(), "TeleportRefused");
@@ -180,9 +185,11 @@ void TeleportAbility::PlaceMarker(Vec3 hit) {
   const Vec3 down = transform().TransformDirection(Vec3(0, -1, 0));
   const auto floor = PhysicsWorld::Of(*this).Raycast(origin, down, kRayLength, mask);
   if (!floor) return;
-  // The target follows the marker only while it is clear of walls; blocked, it keeps the last
-  // clear point.
-  if (_tpHandler->IsCanTeleport) bufferPointTp = floor->point;
+  // The target follows the marker only while it is clear of walls, and the whole body with it;
+  // blocked, it keeps the last clear point.
+  const GameObject& body = Unit() ? Unit()->gameObject() : gameObject();
+  _markerBlocked = !_tpHandler->IsCanTeleport || !_tpHandler->BodyFits(floor->point, body);
+  if (!_markerBlocked) bufferPointTp = floor->point;
   _tpHandler->transform().SetPosition(floor->point);
 }
 

@@ -57,6 +57,10 @@ class TeleportAbility : public Ability<Character>, public IPlayerAbility {
   bool Pause = false;                   // while true the aim routine does nothing
   bool _canTp = false;                  // the last range test; decides whether a release teleports
 
+  // True when the last placement left the target behind: the marker, or the character's body on
+  // its spot, touches a wall. What the marker shows as blocked.
+  bool MarkerBlocked() const { return _markerBlocked; }
+
  private:
   Routine Aim();
   void AimHeld();
@@ -69,6 +73,8 @@ class TeleportAbility : public Ability<Character>, public IPlayerAbility {
   float PixelsPerReference() const;
   // A release that leaves the character where it stood answers: sound, the marker's echo, a word.
   void AnswerRefusal(Vec3 from);
+
+  bool _markerBlocked = false;
 };
 
 }  // namespace game

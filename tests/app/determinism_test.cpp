@@ -84,7 +84,7 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
 // these lines; the commit that changes them says why gameplay changed.
 // state-hash-begin
 constexpr std::uint64_t kStoredStateHashes[] = {
-    0x7628568da13bd903ull,  // level 1
+    0x2c57bc2580f0a528ull,  // level 1
     0xcadedde0879205fdull,  // level 2
     0xa598b1d2d0a0e51dull,  // level 3
     0x7ab9a06be3fe02c8ull,  // level 4

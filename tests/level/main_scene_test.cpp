@@ -32,6 +32,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_filter.h"
 #include "platform/ui/font.h"
 #include "platform/ui/ui_system.h"
 #include "save/player_save.h"
@@ -42,6 +43,7 @@
 #include "support/test_world.h"
 #include "teleport/line_way.h"
 #include "teleport/money.h"
+#include "teleport/refusal_hint.h"
 #include "teleport/teleport_ability.h"
 
 namespace game::test {
@@ -95,6 +97,16 @@ class MainScene : public ::testing::Test {
   }
   Level& Current() { return *manager->_levelHandler; }
   Vec3 PlayerAt() const { return manager->Player->transform().position(); }
+  float PlayerHp() const { return manager->Player->GetAbility<AbilityHealth>()->HP(); }
+  float PlayerMaxHp() const { return manager->Player->GetAbility<AbilityHealth>()->MaxHP(); }
+  static Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+  // The drawn radius of a tutorial arrow's disc on the floor.
+  static float DiscRadius(const GameObject& arrow) {
+    const Transform* ring = arrow.transform().Find("Ring");
+    const MeshFilter* mesh = ring ? ring->gameObject().GetComponent<MeshFilter>() : nullptr;
+    if (!mesh || !mesh->sharedMesh.get()) return 0;
+    return mesh->sharedMesh->boundsMax.x * ring->lossyScale().x;
+  }
   int ErrorsLogged() const { return tw.log.Count(LogLevel::Error) + tw.log.Count(LogLevel::Exception); }
 
   int startProgress = 0;  // the stored level progress the game starts with
@@ -270,22 +282,17 @@ TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {
 }
 
 // The tutorial's way through level 1, hopping onto each spot it marks: every ring lies within a hop of
-// the last spot, in sword reach of its enemy and out of the enemy's own; after the last kill the mark
-// moves to the exit.
+// the last spot, and the sword kills its enemy from there before the enemy can strike; after the last
+// kill the mark moves to the exit.
 TEST_F(MainScene, TheFirstLevelIsWonByHoppingOntoTheTutorialsMarks) {
   const MainUi& ui = *manager->mainUi;
   TutorArrows& tutor = *Current().Tutor;
   const float hop = teleport->RadiusRange * 0.9f;
-  const float sword = manager->Player->GetAbility<AbilityAttackMelee>()->_range;
   for (std::size_t i = 0; i < tutor.tutors.size(); ++i) {
     SCOPED_TRACE("pair " + std::to_string(i));
     const std::optional<Vec3> mark = tutor.Mark();
     ASSERT_TRUE(mark);
     Character& enemy = *tutor.tutors[i].Enemy;
-    const float reach = enemy.GetAbility<AbilityAttackMelee>()->_range;
-    const float toEnemy = glm::distance(*mark, enemy.transform().position());
-    EXPECT_GT(toEnemy, reach) << "out of the enemy's reach";
-    EXPECT_LT(toEnemy, sword * 0.96f) << "in sword reach";
     EXPECT_LE(glm::distance(*mark, PlayerAt()), hop) << "a hop from where the player stands";
     Hop(*mark);
     if (i == 0) {
@@ -294,6 +301,7 @@ TEST_F(MainScene, TheFirstLevelIsWonByHoppingOntoTheTutorialsMarks) {
     EXPECT_LT(glm::distance(PlayerAt(), *mark), 0.15f);
     AbilityHealth& health = *enemy.GetAbility<AbilityHealth>();
     ASSERT_TRUE(StepUntil([&] { return health.HP() <= 0; }, 6));
+    EXPECT_EQ(PlayerHp(), PlayerMaxHp()) << "the brute never struck";
   }
   ASSERT_TRUE(Current().Escape->gameObject().activeSelf());
   const std::optional<Vec3> exit = tutor.Mark();
@@ -304,8 +312,96 @@ TEST_F(MainScene, TheFirstLevelIsWonByHoppingOntoTheTutorialsMarks) {
   Hop(*exit);
   ASSERT_TRUE(StepUntil([&] { return ui.WinUi->gameObject().activeSelf(); }, 2));
   EXPECT_EQ(SavePrefs::LevelsProgress(), 1);
-  EXPECT_GT(manager->Player->GetAbility<AbilityHealth>()->HP(), 0);
   EXPECT_EQ(ErrorsLogged(), 0);
+}
+
+// The disc is where the first level teaches the rule of every fight: land in the sword's reach and
+// out of the enemy's. A person aims at the disc, not at a point, so a landing anywhere on what is
+// drawn (up to its rim toward the brute and away from it) must kill the brute without a scratch.
+// The reaches run to the bodies, so a disc drawn by the nominal ranges alone let the brute strike.
+TEST_F(MainScene, ALandingAnywhereOnAFirstLevelDiscKillsItsBruteUnhurt) {
+  struct Case {
+    const char* name;
+    float towardBrute;  // share of the disc's radius, from its centre toward the brute
+  };
+  const Case cases[] = {{"the centre", 0}, {"the rim by the brute", 0.9f}, {"the far rim", -0.9f}};
+  const std::size_t pairs = Current().Tutor->tutors.size();
+  for (std::size_t pair = 0; pair < pairs; ++pair)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("disc ") + std::to_string(pair + 1) + ", " + c.name);
+      manager->SetLevel(0);
+      Step(2);
+      TutorArrows& tutor = *Current().Tutor;
+      for (std::size_t before = 0; before < pair; ++before) {
+        Hop(*tutor.Mark());
+        AbilityHealth& first = *tutor.tutors[before].Enemy->GetAbility<AbilityHealth>();
+        ASSERT_TRUE(StepUntil([&] { return first.HP() <= 0; }, 6));
+      }
+      const float hpBefore = PlayerHp();
+      const std::optional<Vec3> mark = tutor.Mark();
+      ASSERT_TRUE(mark);
+      Character& brute = *tutor.tutors[pair].Enemy;
+      const Vec3 toBrute = glm::normalize(Flat(brute.transform().position() - *mark));
+      const float radius = DiscRadius(*tutor.tutors[pair].TutorArrow);
+      ASSERT_GT(radius, 0.1f) << "the disc is drawn";
+      const Vec3 aim = *mark + toBrute * (c.towardBrute * radius);
+      Hop(aim);
+      AbilityHealth& health = *brute.GetAbility<AbilityHealth>();
+      ASSERT_TRUE(StepUntil([&] { return health.HP() <= 0; }, 6)) << "the sword reaches from there";
+      EXPECT_EQ(PlayerHp(), hpBefore);
+    }
+}
+
+// The word that answers a refused release stays readable wherever the refusal happens: on the
+// screen, under the HUD's top panels (a refusal at the far end of the floor put it over the level's
+// title), and off the refused marker itself. Played on both phone shapes, one with a notch.
+TEST_F(MainScene, TheRefusalWordStaysOnTheScreenUnderTheTopPanels) {
+  struct Screen {
+    int width, height;
+    float safeTop;
+  };
+  struct Aim {
+    const char* name;
+    Vec3 at;  // beyond the range of 4 from the start
+  };
+  const Aim aims[] = {{"the far end", {0, 0, 11.8f}},
+                      {"the far left corner", {-3.4f, 0, 11.8f}},
+                      {"the far right corner", {3.4f, 0, 11.8f}},
+                      {"the left edge", {-3.4f, 0, 4}},
+                      {"the middle", {0, 0, 6}}};
+  RefusalHint* hint = world().FindObjectOfType<RefusalHint>();
+  ASSERT_NE(hint, nullptr);
+  hint->MaxShows = 1000;
+  UiSystem& ui = world().GetService<UiSystem>();
+  const UiRect& topBar = *world().Find("Canvas/Game/TopBar")->GetComponent<UiRect>();
+  const UiRect& enemies = *world().Find("Canvas/Game/TopBar/Enemies")->GetComponent<UiRect>();
+  for (const Screen s : {Screen{540, 960, 0}, Screen{390, 844, 90}}) {
+    world().GetService<Renderer>().SetScreenSize(s.width, s.height);
+    ui.SetSafeArea(s.safeTop, 0);
+    for (const Aim& aim : aims) {
+      SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + ", " + aim.name);
+      Step(90);
+      const Vec2 at = ScreenOf(aim.at);
+      Press(at);
+      Step(6);
+      Release(at);
+      Step();
+      ASSERT_TRUE(hint->showing()) << "refused";
+      for (int frame = 0; frame < 70 && hint->showing(); frame += 10) {
+        ui.Layout();
+        const UiRect& word = *hint->Word;
+        const Vec2 min = word.screenMin(), max = word.screenMax();
+        EXPECT_GE(min.x, 0);
+        EXPECT_LE(max.x, s.width);
+        EXPECT_LE(max.y, s.height);
+        EXPECT_GE(min.y, std::max(topBar.screenMax().y, enemies.screenMax().y)) << "under the top panels";
+        const bool overMarker = at.x > min.x && at.x < max.x && at.y > min.y && at.y < max.y;
+        EXPECT_FALSE(overMarker) << "beside the marker, not on it";
+        Step(10);
+      }
+      Step(90);
+    }
+  }
 }
 
 TEST_F(MainScene, PauseStopsTheGameAndAPressOnItsButtonNeverAims) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "app/game_types.h"
@@ -15,6 +17,8 @@
 #include "platform/assets/assets.h"
 #include "platform/assets/content.h"
 #include "platform/audio/audio.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/physics.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "teleport/marker_tint.h"
@@ -237,6 +241,67 @@ TEST_F(AimFeedback, ARefusedReleaseAnswersAndChangesNothingElse) {
   // The coin the far aims crossed is marked, not banked: the next teleport that lands banks it.
   EXPECT_EQ(f.teleport->_moneyToAdd.size(), 1u);
   EXPECT_TRUE(coin);
+}
+
+// A landing by a wall leaves the character's whole body clear of it, and lands where the marker
+// said: on the ready marker's point, or on the landing spot that a blocked marker shows; where
+// nothing clear was aimed this press, the release is refused as blocked. The wall's contact with
+// the marker's trigger comes a physics step late, so a marker slid or flicked into a wall once
+// took the in-wall point, and a marker just clear of it left the body partly inside.
+TEST_F(AimFeedback, ALandingByAWallLeavesTheBodyClearWhereTheMarkerSaid) {
+  struct Case {
+    float wallAt;   // distance of the wall's face from the character
+    float degrees;  // the aim's angle from straight at the wall
+    int steps;      // the finger's slide from the character into the wall, 1: a flick
+  };
+  const Case cases[] = {{2, 0, 12},    {2, 0, 1},     {2, 40, 12},  {2, 40, 1},   {2, 70, 12},
+                        {3.5f, 0, 12}, {3.5f, 55, 3}, {0.7f, 0, 6}, {0.7f, 50, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("wall " + std::to_string(c.wallAt) + ", " + std::to_string(c.degrees) + " degrees, " +
+                 std::to_string(c.steps) + " steps");
+    PlayField f;
+    UseShippedMarker(f);
+    RefusalHint& hint = AddRefusalHint(f);
+    f.teleport->RadiusRange = 10;
+    const float thickness = 1.4f;
+    f.MakeWall({c.wallAt + thickness / 2, 0.5f, 0}, {thickness, 1, 30});
+    const float radius = f.player->gameObject().GetComponent<CapsuleCollider>()->radius;
+    f.Step();
+    const float a = glm::radians(c.degrees);
+    const Vec3 along{std::cos(a), 0, std::sin(a)};
+    // Into the wall, half its thickness deep.
+    const Vec3 end = along * ((c.wallAt + thickness / 2) / along.x);
+    f.Press(along * 0.3f);
+    f.Step(3);
+    for (int i = 1; i <= c.steps; ++i) {
+      f.Drag(along * 0.3f + (end - along * 0.3f) * (static_cast<float>(i) / c.steps));
+      f.Step(2);
+    }
+    f.Step(3);
+    const MarkerTint& tint = *f.Marker()->GetComponent<MarkerTint>();
+    EXPECT_EQ(tint.state(), MarkerTint::State::Blocked) << "the marker is in the wall";
+    const GameObject& spot = *tint.LandingSpot;
+    const std::optional<Vec3> shown =
+        spot.activeInHierarchy() ? std::optional<Vec3>(f.teleport->bufferPointTp) : std::nullopt;
+    if (shown) {
+      const Vec2 drawn = f.ScreenOf(spot.transform().position()), meant = f.ScreenOf(*shown);
+      EXPECT_NEAR(drawn.x, meant.x, 1.0f);
+      EXPECT_NEAR(drawn.y, meant.y, 1.0f);
+    }
+    f.Release(end);
+    f.Step(2);
+    const Vec3 landed = f.PlayerPosition();
+    for (const Ref<Collider>& hit :
+         PhysicsWorld::Of(f.world).OverlapSphere(landed + Vec3(0, radius, 0), radius - 1e-3f))
+      EXPECT_FALSE(hit && hit->CompareTag("Wall")) << "the body stands clear of the wall at x " << landed.x;
+    if (shown && glm::distance(*shown, Vec3(0)) > 0.05f) {
+      EXPECT_LT(glm::distance(landed, *shown), 1e-3f) << "where the landing spot showed";
+    } else {
+      EXPECT_EQ(landed, Vec3(0)) << "nothing clear was aimed: the character stays";
+      EXPECT_TRUE(hint.showing());
+      EXPECT_EQ(hint.Label->text, "Blocked");
+    }
+  }
 }
 
 }  // namespace
