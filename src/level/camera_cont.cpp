@@ -251,17 +251,22 @@ Vec3 CameraCont::TargetPosition() {
   // A point's depth along the view, for the focus at depth z: depthAt - f.z * z.
   auto depthAt = [&](const Vec3& p, float d) { return (p.y - focusY) * view.f.y + p.z * view.f.z + d; };
   // With the focus free across: p and q fit side by side while p's right limit stays right of q's
-  // left one (the pair p, p keeps p in front of the camera).
+  // left one (the pair p, p keeps p in front of the camera). Every pair bounds the depth with the
+  // same slope, so the pair of the rightmost right limit and the leftmost left one decides: one
+  // pass over the points, not one over their pairs (a level may frame thousands of enemies).
   auto fitAcross = [&](float d) {
     Interval in;
     const Vec3 &f = view.f, &u = view.u;
+    float right = -kInf, left = kInf;
     for (const Vec3& p : _points) {
       const float a0 = depthAt(p, d), u0 = (p.y - focusY) * u.y + p.z * u.z;
       in.Keep(u0 - kT * a0, -u.z + kT * f.z);
       in.Keep(kB * a0 - u0, -kB * f.z + u.z);
       in.Keep(view.nearZ - a0, f.z);
-      for (const Vec3& q : _points) in.Keep(p.x - q.x - kR * a0 + kL * depthAt(q, d), (kR - kL) * f.z);
+      right = std::max(right, p.x - kR * a0);
+      left = std::min(left, p.x - kL * a0);
     }
+    if (!_points.empty()) in.Keep(right - left, (kR - kL) * f.z);
     return in;
   };
   // Across, for the focus at depth z: the preferred side, moved as little as every point needs.
