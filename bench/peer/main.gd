@@ -9,6 +9,9 @@ var last_usec = 0
 var first_frame_msec = -1
 
 func _ready():
+	# Frames one after another, as the game's --unpaced: neither side waits for the display.
+	OS.vsync_enabled = false
+	Engine.target_fps = 0
 	var args = OS.get_cmdline_args()
 	var user = []
 	var after = false

@@ -62,16 +62,14 @@ void RefuseSecondGame(const Options& options) {
   if (options.mode == Options::Mode::Window) ShowStartupMessage("Teleport Blade", kDataFolderInUse);
 }
 
-// A window plays through the sound device; headless and off-screen runs are silent, or record
-// what they mix when --audio-out names a file.
+// A window plays through the sound device (opened once the window is up, see RunWindow);
+// headless and off-screen runs are silent, or record what they mix when --audio-out names a file.
 void StartAudio(World& world, const Options& options) {
   Audio& audio = world.GetService<Audio>();
   SoundSetting::Follow(world);
   if (!options.audioOut.empty())
     audio.StartRecording();
-  else if (options.mode == Options::Mode::Window)
-    audio.OpenDevice();
-  else
+  else if (options.mode != Options::Mode::Window)
     audio.TurnOff(options.mode == Options::Mode::Headless ? "headless run" : "off-screen run");
 }
 
@@ -211,6 +209,7 @@ int RunWindow(const Options& o, FrameDriver* driver) {
   config.inputScript = o.inputScript;
   config.stats = o.stats;
   config.flat = o.flat;
+  config.unpaced = o.unpaced;
   config.renderScale = o.renderScale;
   config.autoRenderScale = o.renderScaleMode == Options::RenderScale::Auto ||
                            (o.renderScaleMode == Options::RenderScale::Default && !config.offscreen);
@@ -229,6 +228,8 @@ int RunWindow(const Options& o, FrameDriver* driver) {
   StartAudio(world, o);
   // The window and the renderer start while the content loads; the scene waits for it.
   const int exitCode = RunApp(world, config, [&](World& w) {
+    // The sound device is found while the scene loads and the renderer warms up.
+    if (o.mode == Options::Mode::Window && o.audioOut.empty()) w.GetService<Audio>().OpenDeviceInBackground();
     FinishContent(o);
     AttachGameAnalytics(w, o);
     return LoadFirstScene(w, o.scene);

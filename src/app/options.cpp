@@ -143,6 +143,11 @@ const std::vector<OptionSpec>& Specs() {
          o.stats = true;
          return true;
        }},
+      {"--unpaced", nullptr, "draw each frame as soon as the last one is done (no display sync): for timing runs",
+       [](Options& o, const std::string&) {
+         o.unpaced = true;
+         return true;
+       }},
       {"--flat", nullptr, "render without lighting and shadows",
        [](Options& o, const std::string&) {
          o.flat = true;

@@ -26,6 +26,7 @@ struct Options {
   bool printAnalytics = false;
   bool stats = false;
   bool flat = false;
+  bool unpaced = false;
   // 3D resolution as a fraction of the screen's: chosen and adjusted from the frame times (Auto),
   // or fixed. Default: Auto in a window, fixed at 1 off-screen, where runs must repeat exactly.
   enum class RenderScale { Default, Fixed, Auto };

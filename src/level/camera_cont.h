@@ -5,8 +5,10 @@
 // the character, the nearest enemies and, once open, the exit, clear of the HUD panels listed in
 // KeepClear. The camera rests `Distance` behind a point ahead of the character (`offset`, the look
 // ahead along the level), slides along the level to keep the floor filling the picture (the level's
-// near end under the bottom panel, its far end under the top one), keeps the floor's middle across,
-// and steps back, up to MaxDistance, only when what it frames does not fit. Until the character
+// near end under the bottom panel, its far end under the top one), keeps the floor's middle across
+// (on a floor wider than the view, the character's side of it), moves across when what it frames
+// does not fit there (after a turn of the route), and steps back, up to MaxDistance, only when that
+// is not enough. Until the character
 // first leaves the level's start it frames every enemy, so a level opens on the whole fight.
 
 #include <vector>

@@ -106,7 +106,7 @@ void DrawText(RgbImage& image, const Font& font, std::string_view text, float x,
               const std::uint8_t colour[3]) {
   std::vector<GlyphQuad> quads;
   font.Layout(text, Vec2(x, y), pixelHeight, quads);
-  const auto& atlas = font.atlasRgba();
+  const auto& atlas = font.atlasGreyAlpha();
   for (const GlyphQuad& q : quads) {
     for (int py = static_cast<int>(std::floor(q.min.y)); py < static_cast<int>(std::ceil(q.max.y)); ++py)
       for (int px = static_cast<int>(std::floor(q.min.x)); px < static_cast<int>(std::ceil(q.max.x)); ++px) {
@@ -114,7 +114,7 @@ void DrawText(RgbImage& image, const Font& font, std::string_view text, float x,
         const float v = q.uvMin.y + (py + 0.5f - q.min.y) / (q.max.y - q.min.y) * (q.uvMax.y - q.uvMin.y);
         const int ax = std::clamp(static_cast<int>(u * Font::kAtlasSize), 0, Font::kAtlasSize - 1);
         const int ay = std::clamp(static_cast<int>(v * Font::kAtlasSize), 0, Font::kAtlasSize - 1);
-        Blend(image, px, py, colour, atlas[(static_cast<std::size_t>(ay) * Font::kAtlasSize + ax) * 4 + 3] / 255.0f);
+        Blend(image, px, py, colour, atlas[(static_cast<std::size_t>(ay) * Font::kAtlasSize + ax) * 2 + 1] / 255.0f);
       }
   }
 }

@@ -6,7 +6,9 @@ it each time a different way:
 - from outside: `xdotool windowclose` destroys the X window under the game;
 - through the window manager: alt+F4, which openbox turns into a WM_DELETE_WINDOW message.
 Each run must end by itself with exit 0 within a few seconds of the close (a game that hangs in
-its window's teardown, or ends on an X error, fails).
+its window's teardown, or ends on an X error, fails). Then it runs one-frame games a few times: each
+quits right after its first frame, which can be while the sound device is still being found on its
+own thread (it must still end).
 
 Exits 77 (skipped) where Xvfb, openbox or xdotool is missing.
 Usage: window_close_test.py GAME
@@ -99,6 +101,21 @@ def close_once(env, game_path, how, folder):
             game.wait()
 
 
+def one_frame_runs(env, game_path, folder, runs=4):
+    """Runs the game for one frame `runs` times; an error text, or None when each exited 0 in time."""
+    for run in range(runs):
+        data = tempfile.mkdtemp(dir=folder)
+        with open(os.path.join(folder, "one frame.log"), "w") as log:
+            try:
+                code = subprocess.run([game_path, "--data-dir", data, "--log-level", "info", "--frames", "1"], env=env,
+                                      stdout=log, stderr=subprocess.STDOUT, timeout=START_SECONDS).returncode
+            except subprocess.TimeoutExpired:
+                return f"run {run + 1}: a one-frame run was still going after {START_SECONDS} s"
+        if code != 0:
+            return f"run {run + 1}: a one-frame run exited {code}"
+    return None
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -121,8 +138,9 @@ def main():
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         failures = []
         try:
-            for how in ("windowclose", "alt+F4"):
-                error = close_once(env, game_path, how, folder)
+            for how in ("windowclose", "alt+F4", "one frame"):
+                error = (one_frame_runs(env, game_path, folder) if how == "one frame" else
+                         close_once(env, game_path, how, folder))
                 if error:
                     with open(os.path.join(folder, f"{how}.log")) as f:
                         tail = f.read()[-4000:]

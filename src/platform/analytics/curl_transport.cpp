@@ -1,9 +1,14 @@
 // The desktop's transport: libcurl on a worker thread. The game thread only copies the batch's
 // events into buffers the worker owns; the worker formats the lines and posts them, reusing one
 // connection (keep-alive) between batches.
+//
+// libcurl is loaded by the worker when the first batch goes out, not linked: with the TLS, HTTP/2,
+// SSH, Kerberos and LDAP libraries it brings, it is some thirty shared libraries that every start
+// would load before main (a third of that time) for a post that comes later, or never.
 #ifndef __EMSCRIPTEN__
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 #ifdef __linux__
 #include <sys/resource.h>
@@ -17,6 +22,7 @@
 #include <mutex>
 #include <span>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/analytics/analytics_transport.h"
@@ -26,6 +32,54 @@ namespace {
 
 constexpr long kConnectTimeoutMs = 5000;
 constexpr long kRequestTimeoutMs = 15000;
+
+// The libcurl calls the transport makes, found in the library at run time.
+struct LibCurl {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&curl_easy_setopt) easySetopt = nullptr;
+  decltype(&curl_easy_perform) easyPerform = nullptr;
+  decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+  decltype(&curl_easy_strerror) easyStrerror = nullptr;
+  decltype(&curl_slist_append) slistAppend = nullptr;
+  decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+  std::string error;  // why it cannot be used; empty when it can
+};
+
+// Loads libcurl once, on the first caller's thread, and starts it; never unloaded.
+const LibCurl& LoadLibCurl() {
+  static const LibCurl lib = [] {
+    LibCurl l;
+    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      l.error = fmt::format("libcurl could not be loaded ({})", why ? why : "no reason given");
+      return l;
+    }
+    bool complete = true;
+    auto find = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      complete = complete && function;
+    };
+    find(l.globalInit, "curl_global_init");
+    find(l.easyInit, "curl_easy_init");
+    find(l.easyCleanup, "curl_easy_cleanup");
+    find(l.easySetopt, "curl_easy_setopt");
+    find(l.easyPerform, "curl_easy_perform");
+    find(l.easyGetinfo, "curl_easy_getinfo");
+    find(l.easyStrerror, "curl_easy_strerror");
+    find(l.slistAppend, "curl_slist_append");
+    find(l.slistFreeAll, "curl_slist_free_all");
+    if (!complete) {
+      l.error = "libcurl is too old (a function is missing)";
+      return l;
+    }
+    if (l.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) l.error = "libcurl could not start";
+    return l;
+  }();
+  return lib;
+}
 
 class CurlTransport final : public AnalyticsTransport {
  public:
@@ -94,7 +148,8 @@ class CurlTransport final : public AnalyticsTransport {
     // Below the game thread: a post never takes the game's core from it.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
 #endif
-    CURL* curl = curl_easy_init();
+    CURL* curl = nullptr;
+    const LibCurl* lib = nullptr;
     std::unique_lock lock(_mutex);
     for (;;) {
       _wake.wait(lock, [this] { return _stop || _state == State::Queued; });
@@ -104,7 +159,11 @@ class CurlTransport final : public AnalyticsTransport {
       lock.unlock();
       // Post leaves the slots alone until the state is idle again.
       FormatBatch(_body, std::span(_slots.data(), _count), _context);
-      DeliveryAnswer answer = Perform(curl, generation);
+      if (!lib) {
+        lib = &LoadLibCurl();
+        if (lib->error.empty()) curl = lib->easyInit();
+      }
+      DeliveryAnswer answer = Perform(*lib, curl, generation);
       lock.lock();
       if (_state == State::Cancelled || generation != _generation) {
         if (_state == State::Cancelled) _state = State::Idle;
@@ -115,43 +174,44 @@ class CurlTransport final : public AnalyticsTransport {
       _done.notify_all();
     }
     lock.unlock();
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) lib->easyCleanup(curl);
   }
 
-  DeliveryAnswer Perform(CURL* curl, std::uint64_t generation) {
+  DeliveryAnswer Perform(const LibCurl& lib, CURL* curl, std::uint64_t generation) {
     DeliveryAnswer answer;
     if (!curl) {
-      std::snprintf(answer.error, sizeof answer.error, "libcurl could not start");
+      std::snprintf(answer.error, sizeof answer.error, "%s",
+                    lib.error.empty() ? "libcurl could not start" : lib.error.c_str());
       return answer;
     }
     char curlError[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-ndjson");
-    headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
+    curl_slist* headers = lib.slistAppend(nullptr, "Content-Type: application/x-ndjson");
+    headers = lib.slistAppend(headers, "Expect:");  // no 100-continue round trip
     Progress progress{&_generation, generation};
-    curl_easy_setopt(curl, CURLOPT_URL, _url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, _body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(_body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Abort);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_slist_free_all(headers);
+    lib.easySetopt(curl, CURLOPT_URL, _url.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
+    lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.easySetopt(curl, CURLOPT_POSTFIELDS, _body.data());
+    lib.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(_body.size()));
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, curlError);
+    lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &Abort);
+    lib.easySetopt(curl, CURLOPT_XFERINFODATA, &progress);
+    const CURLcode rc = lib.easyPerform(curl);
+    lib.easySetopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    lib.slistFreeAll(headers);
     if (rc != CURLE_OK) {
-      std::snprintf(answer.error, sizeof answer.error, "%s", curlError[0] ? curlError : curl_easy_strerror(rc));
+      std::snprintf(answer.error, sizeof answer.error, "%s", curlError[0] ? curlError : lib.easyStrerror(rc));
       return answer;
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     answer.status = static_cast<int>(status);
     return answer;
   }
@@ -184,8 +244,6 @@ class CurlTransport final : public AnalyticsTransport {
 }  // namespace
 
 std::unique_ptr<AnalyticsTransport> CreateHttpTransport(std::string url) {
-  static std::once_flag initialized;
-  std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   return std::make_unique<CurlTransport>(std::move(url));
 }
 

@@ -42,6 +42,13 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 class Loop {
  public:
   Loop(World& world, const AppConfig& config) : _world(world), _config(config) {}
+  // Before the window (and SDL with it) goes: a sound device still opening must not meet SDL's
+  // shutdown, which would leave its thread waiting for ever.
+  ~Loop() {
+    if (auto* audio = _world.FindService<Audio>()) audio->WaitForDevice();
+  }
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
   int Run(const std::function<bool(World&)>& loadScene);
 #ifdef __EMSCRIPTEN__
   // The browser owns the loop: it calls one frame at a time, so the page never blocks.
@@ -105,6 +112,7 @@ bool Loop::Open() {
   wc.width = _config.width;
   wc.height = _config.height;
   wc.fullscreen = _config.fullscreen;
+  wc.vsync = !_config.unpaced;
   std::string error;
   if (!_window.Open(wc, error)) {
     if (_config.offscreen)
@@ -196,6 +204,7 @@ bool Loop::Frame(long frame, float delta) {
   const bool goOn = !_config.driver || _config.driver->AfterStep(_world, frame, delta);
   const auto cpuEnd = Clock::now();
   FrameTimes times;
+  if (frame > 1) times.intervalMs = _intervalMs;
   times.submitMs = renderer.lastFrameSubmitMs();
   times.simMs = std::max(Ms(cpuEnd - start) - times.submitMs, 0.0);
 #ifdef __EMSCRIPTEN__
@@ -310,7 +319,7 @@ int Loop::Run(const std::function<bool(World&)>& loadScene) {
       SDL_WaitEventTimeout(nullptr, 100);
       continue;
     }
-    if (_frame != before && !_config.offscreen && !_window.vsync()) {
+    if (_frame != before && !_config.offscreen && !_config.unpaced && !_window.vsync()) {
       const double spent = Ms(Clock::now() - start);
       if (spent < frameBudgetMs)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameBudgetMs - spent));

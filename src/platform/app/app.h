@@ -22,6 +22,7 @@ struct AppConfig {
   std::string inputScript;        // scripted input file; empty: SDL input only
   bool stats = false;             // print frame-time statistics as the last line
   bool flat = false;              // lighting and shadows off
+  bool unpaced = false;           // frames one after another: no display sync, no sleep (timing runs)
   // 3D resolution as a fraction of the window's (the starting one when automatic), and whether it
   // follows the frame times (RenderScaleController).
   float renderScale = 1;

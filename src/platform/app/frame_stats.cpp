@@ -75,6 +75,9 @@ std::string FrameStats::Format() const {
   const auto sim = column([](const FrameTimes& f) { return f.simMs; });
   const auto submit = column([](const FrameTimes& f) { return f.submitMs; });
   const auto wait = column([](const FrameTimes& f) { return f.gpuWaitMs; });
+  std::vector<double> interval;
+  for (const FrameTimes& f : _frames)
+    if (f.intervalMs > 0) interval.push_back(f.intervalMs);
   FrameTimes slowest;
   for (const FrameTimes& f : _frames)
     if (f.totalMs() > slowest.totalMs()) slowest = f;
@@ -88,6 +91,8 @@ std::string FrameStats::Format() const {
   put("submit_ms_p99", Percentile(submit, 0.99));
   put("gpu_wait_ms_median", Percentile(wait, 0.5));
   put("gpu_wait_ms_p99", Percentile(wait, 0.99));
+  put("interval_ms_median", Percentile(interval, 0.5));
+  put("interval_ms_p99", Percentile(interval, 0.99));
   put("slowest_frame_ms", slowest.totalMs());
   put("slowest_sim_ms", slowest.simMs);
   put("slowest_submit_ms", slowest.submitMs);

@@ -6,7 +6,8 @@
 //   stats frames=300 frame_ms_median=9.81 frame_ms_p99=14.02 sim_ms_median=0.21 ...
 // A frame splits into the simulation (World::Step without its render phase), render submission
 // (building the passes and issuing GL calls, the render phase) and the GPU wait (glFinish after
-// the frame); `slowest_*` break down the single slowest frame.
+// the frame); `slowest_*` break down the single slowest frame; `interval_ms_*` time frames from one
+// start to the next, as a program that cannot split its frame is timed.
 
 #include <map>
 #include <optional>
@@ -19,6 +20,9 @@ namespace game {
 // Times of one frame, milliseconds.
 struct FrameTimes {
   double simMs = 0, submitMs = 0, gpuWaitMs = 0;
+  // From the previous frame's start to this one's: the work plus any wait for the display; 0 for
+  // the first frame, which has no previous one. Not part of totalMs().
+  double intervalMs = 0;
   double totalMs() const { return simMs + submitMs + gpuWaitMs; }
 };
 

@@ -35,12 +35,40 @@ float RenderScaleController::Estimate(double pixelMs, double fixedMs, double tar
   return static_cast<float>(_scale * std::sqrt(room / pixelMs));
 }
 
+// A lower scale counts as faster only below this share of the frame before it: a smaller gain is
+// within a window's noise, and not worth a softer picture.
+constexpr double kKeepBelowShare = 0.97;
+// Barred lower scales are tried again once the frames have grown this much slower: well beyond
+// how much a level's busy and quiet moments differ, so only a real change of load retries.
+constexpr double kRetryAboveShare = 1.5;
+
 void RenderScaleController::SetScale(float s) {
   s = Quantize(s);
   if (s == _scale) return;
   _scale = s;
   _windowsSinceChange = 0;
   _headroomWindows = 0;
+}
+
+// Lowers the scale on trial, remembering what the frames took before.
+void RenderScaleController::StepDown(float s, double medianMs) {
+  const float before = _scale;
+  SetScale(std::max(s, _floorScale));
+  if (_scale == before) return;
+  _trialFrom = before;
+  _trialFromMs = medianMs;
+}
+
+// Keeps the lower scale when its frames are faster than before the step; otherwise steps back and
+// bars the scales below.
+void RenderScaleController::JudgeStepDown(double medianMs) {
+  const float from = _trialFrom;
+  _trialFrom = 0;
+  if (medianMs < kKeepBelowShare * _trialFromMs) return;
+  _floorScale = from;
+  _floorMs = _trialFromMs;
+  SetScale(from);
+  ++_changes;
 }
 
 float RenderScaleController::Add(const FrameTimes& frame) {
@@ -74,19 +102,27 @@ void RenderScaleController::Decide() {
     const float pick = Estimate(pixelMs, fixedMs, 0.8 * budget);
     if (Quantize(pick) < _scale && DropShadows()) return;
     _picked = true;
-    SetScale(pick);
+    if (Quantize(pick) < _scale)
+      StepDown(pick, medianMs);
+    else
+      SetScale(pick);
     return;
   }
   if (_barredFor > 0 && --_barredFor == 0) _barredScale = 2;
+  // A trial is judged on the first window at the new scale, so that a step that made frames
+  // slower shows for half a second only (the median overlooks its first frame or two).
+  if (_trialFrom > 0) return JudgeStepDown(medianMs);
   // The first window after a change still holds frames of the old size.
   if (++_windowsSinceChange < 2) return;
+  if (_floorScale > 0 && medianMs > kRetryAboveShare * _floorMs) _floorScale = 0;
   if (medianMs > 0.9 * budget) {
     if (DropShadows()) return;
+    if (_scale <= _floorScale) return;  // lower scales were tried here and did not help
     _barredScale = std::min(_barredScale, _scale);
     _barredFor = _settings.rememberWindows;
     const float down = std::min(Estimate(pixelMs, fixedMs, 0.8 * budget), _scale - _settings.step);
     const float before = _scale;
-    SetScale(down);
+    StepDown(down, medianMs);
     _changes += _scale != before;
     return;
   }

@@ -10,6 +10,11 @@
 //   under 75% steps it up, one small step at a time, and never back to a scale that was too slow
 //   in the last few seconds. Together this
 //   makes a settled scale stay put instead of pumping between two sizes.
+// - A lower scale is kept only when it made the frames faster: a lower scale adds the stretch of
+//   the scaled image to the screen, which on a software rasteriser can cost more than the pixels
+//   it saves. When the frames after a step down are not faster than the ones before it, the
+//   scale steps back and nothing below it is tried again until the frames there grow half as
+//   slow again as they were (the load changed, so the trade may have too).
 // - When it may (Settings::mayDropShadows), a frame too slow first gives up the shadow map for
 //   blob shadows, which cost a few percent instead of about two fifths of a lit frame, and only
 //   then the resolution. That switch is made once and kept: switching back and forth would show.
@@ -49,6 +54,8 @@ class RenderScaleController {
   void Decide();
   bool DropShadows();
   void SetScale(float s);
+  void StepDown(float s, double medianMs);
+  void JudgeStepDown(double medianMs);
   float Quantize(float s) const;
   float Estimate(double pixelMs, double fixedMs, double targetMs) const;
 
@@ -63,6 +70,13 @@ class RenderScaleController {
   int _barredFor = 0;      // windows left
   int _changes = 0;
   bool _blobShadows = false;
+  // A step down on trial: the scale and the median frame before it, judged once the new frames
+  // are measured.
+  float _trialFrom = 0;
+  double _trialFromMs = 0;
+  // Scales below this one were tried and did not make frames faster, at _floorMs.
+  float _floorScale = 0;
+  double _floorMs = 0;
 };
 
 }  // namespace game

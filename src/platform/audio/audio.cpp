@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -23,23 +24,57 @@ Audio::Audio(World& world)
   world.AddPhaseHook(Phase::EndOfFrame, [this] { EndFrame(); });
 }
 
-Audio::~Audio() { _device.Close(); }
+Audio::~Audio() {
+  AbandonOpening();
+  _device.Close();
+}
 
 // ---------------------------------------------------------------- starting
 
 bool Audio::OpenDevice() {
+  if (_opening.valid()) return FinishOpening();
+  _device.Close();
+  return TakeDevice(OpenSdlDevice());
+}
+
+void Audio::OpenDeviceInBackground() {
+  if (_opening.valid()) return;
+  _device.Close();
+  _mode = Mode::Off;
+  _opening = std::async(std::launch::async, [this] {
+    std::string error = OpenSdlDevice();
+    SdlAudioDevice::ReleaseThreadState();
+    return error;
+  });
+}
+
+std::string Audio::OpenSdlDevice() {
   std::string error;
-  if (!_device.Open(kAudioSampleRate, kDeviceBlockFrames, &Audio::PullFromDevice, this, error)) {
+  if (_device.Open(kAudioSampleRate, kDeviceBlockFrames, &Audio::PullFromDevice, this, error)) return {};
+  return error.empty() ? std::string("unknown error") : error;
+}
+
+bool Audio::FinishOpening() { return _opening.valid() ? TakeDevice(_opening.get()) : _mode == Mode::Device; }
+
+bool Audio::TakeDevice(const std::string& error) {
+  if (!error.empty()) {
     TurnOff("no audio device: " + error);
     return false;
   }
   _mode = Mode::Device;
+  if (_suspended) _device.SetPaused(true);
   Log::InfoF("Audio: {} device, {} Hz, {}-sample blocks", _device.driver(), kAudioSampleRate, _device.blockFrames());
   _announced = true;
   return true;
 }
 
+void Audio::AbandonOpening() {
+  if (_opening.valid()) _opening.wait();
+  _opening = {};
+}
+
 void Audio::StartRecording() {
+  AbandonOpening();
   _device.Close();
   _mode = Mode::Recording;
   _recording.clear();
@@ -50,6 +85,7 @@ void Audio::StartRecording() {
 }
 
 void Audio::TurnOff(std::string_view reason) {
+  AbandonOpening();
   _device.Close();
   _mode = Mode::Off;
   if (!_announced) Log::Info("Audio: off (" + std::string(reason) + ")");
@@ -121,7 +157,10 @@ void Audio::SetPaused(bool paused) {
   FollowGameTime();
 }
 
-void Audio::SetSuspended(bool suspended) { _device.SetPaused(suspended); }
+void Audio::SetSuspended(bool suspended) {
+  _suspended = suspended;
+  if (!_opening.valid()) _device.SetPaused(suspended);
+}
 
 void Audio::FollowGameTime() {
   const float scale = _world.time.timeScale;
@@ -186,6 +225,7 @@ void Audio::MixNow(float* out, int frames) {
 }
 
 void Audio::EndFrame() {
+  if (_opening.valid() && _opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready) FinishOpening();
   FollowGameTime();
   if (_mode != Mode::Recording) return;
   // Whole samples of the real time recorded so far: frames of 1/60 s get 800 each.

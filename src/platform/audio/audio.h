@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,15 @@ class Audio : public WorldService {
   // Opens SDL's default output device. Without one, logs "Audio: off (no audio device: <why>)",
   // stays Off and returns false.
   bool OpenDevice();
+  // Opens the device as OpenDevice does, but on another thread: finding it can take a tenth of a
+  // second (SDL probes for a sound server, then for cards), which the start spends on the window
+  // and the renderer instead. The service stays Off until the end of the first frame after the
+  // device is open; sounds played before then are not heard. Call it after SDL's video is up (SDL
+  // reads its hints while it opens).
+  void OpenDeviceInBackground();
+  // Waits for the device OpenDeviceInBackground is opening, if any, and takes it; true when a
+  // device is open. SDL must not shut down while a device opens: its app waits here first.
+  bool WaitForDevice() { return FinishOpening(); }
   // Mixes on the game thread at the end of each frame and keeps the samples (see recording()).
   void StartRecording();
   // Stays silent: logs "Audio: off (<reason>)" once.
@@ -159,12 +169,22 @@ class Audio : public WorldService {
   void Mix(float* out, int frames);
   void EndFrame();
   void FollowGameTime();
+  // Opens _device on the calling thread; the error, or empty when it opened.
+  std::string OpenSdlDevice();
+  // Waits for OpenDeviceInBackground's thread, if any, and takes its device; true when it opened.
+  bool FinishOpening();
+  // Waits for OpenDeviceInBackground's thread, if any, and leaves its device to be closed.
+  void AbandonOpening();
+  // Turns the device on (no error) or the service off, with the start's one log line.
+  bool TakeDevice(const std::string& error);
 
   World& _world;
   Mode _mode = Mode::Off;
   bool _announced = false;  // the one "Audio: ..." line is written
   Mixer _mixer{kMaxVoices};
   SdlAudioDevice _device;
+  std::future<std::string> _opening;  // OpenDeviceInBackground's: empty when the device opened
+  bool _suspended = false;            // asked for while the device was opening
   std::unique_ptr<SoundSlot[]> _sounds;
   int _soundCount = 0;
   // Missing names map to one of these, so each is reported at most once.

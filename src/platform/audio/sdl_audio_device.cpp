@@ -43,6 +43,8 @@ void SdlAudioDevice::Close() {
   _subsystemUp = false;
 }
 
+void SdlAudioDevice::ReleaseThreadState() { SDL_TLSCleanup(); }
+
 void SdlAudioDevice::SetPaused(bool paused) {
   if (_device != 0) SDL_PauseAudioDevice(_device, paused ? 1 : 0);
 }

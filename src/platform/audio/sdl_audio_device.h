@@ -22,6 +22,9 @@ class SdlAudioDevice {
   bool Open(int sampleRate, int blockFrames, Pull pull, void* user, std::string& error);
   // Stops the callback (it has returned when this does) and closes the device.
   void Close();
+  // Frees what SDL keeps for the calling thread (its error text): a thread SDL did not start calls
+  // it before it ends, after its last SDL call.
+  static void ReleaseThreadState();
   // Holds or resumes the output (the app in the background).
   void SetPaused(bool paused);
   bool isOpen() const { return _device != 0; }

@@ -10,6 +10,9 @@ namespace game {
 
 enum class MaterialKind { Lit, Unlit };
 enum class BlendMode { Opaque, Alpha, Additive };
+// How a texture's pixels are laid out: four bytes a pixel, or two (a grey level and alpha, read as
+// grey, grey, grey, alpha: a font's white glyphs in half the memory).
+enum class TextureChannels { Rgba, GreyAlpha };
 
 struct Material {
   std::string name;

@@ -110,7 +110,8 @@ class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
   // Named textures of materials resolve through this; returns 0 when unknown.
-  virtual std::uint32_t CreateTexture(int width, int height, const std::uint8_t* rgba, bool smooth) = 0;
+  virtual std::uint32_t CreateTexture(int width, int height, const std::uint8_t* pixels, bool smooth,
+                                      TextureChannels channels) = 0;
   virtual void DestroyTexture(std::uint32_t texture) = 0;
   // Off-screen colour + 24-bit depth target; 0 on failure.
   virtual std::uint32_t CreateTarget(int width, int height) = 0;

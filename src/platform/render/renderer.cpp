@@ -222,15 +222,15 @@ void Renderer::AttachBackend(std::unique_ptr<RenderBackend> backend) {
   if (!_backend) return;
   for (auto it = _textures.begin(); it != _textures.end();) {
     NamedTexture& t = it->second;
-    if (t.rgba.empty()) {
+    if (t.pixels.empty()) {
       // Uploaded to the last back end and let go: a file is read again when next used; a picture
       // made in code is gone with it.
       if (!t.fromFile) Log::Error(fmt::format("Texture \"{}\" went with the previous renderer", it->first));
       it = _textures.erase(it);
       continue;
     }
-    t.id = _backend->CreateTexture(t.width, t.height, t.rgba.data(), t.smooth);
-    std::vector<std::uint8_t>().swap(t.rgba);
+    t.id = _backend->CreateTexture(t.width, t.height, t.pixels.data(), t.smooth, t.channels);
+    std::vector<std::uint8_t>().swap(t.pixels);
     ++it;
   }
   _drawCallsAtFrameStart = _backend->drawCallCount();
@@ -687,8 +687,9 @@ void Renderer::ReadScreen(RgbImage& out) {
   if (_backend) _backend->ReadPixels(0, w, h, 0, 0, w, h, out);
 }
 
-void Renderer::AddTexture(const std::string& name, int width, int height, const std::uint8_t* rgba, bool smooth) {
-  if (width <= 0 || height <= 0 || !rgba) {
+void Renderer::AddTexture(const std::string& name, int width, int height, const std::uint8_t* pixels, bool smooth,
+                          TextureChannels channels) {
+  if (width <= 0 || height <= 0 || !pixels) {
     Log::Error(fmt::format("Texture \"{}\": empty image", name));
     return;
   }
@@ -698,13 +699,15 @@ void Renderer::AddTexture(const std::string& name, int width, int height, const 
   t.width = width;
   t.height = height;
   t.smooth = smooth;
+  t.channels = channels;
   t.fromFile = false;
   if (_backend) {
-    t.id = _backend->CreateTexture(width, height, rgba, smooth);
-    std::vector<std::uint8_t>().swap(t.rgba);
+    t.id = _backend->CreateTexture(width, height, pixels, smooth, channels);
+    std::vector<std::uint8_t>().swap(t.pixels);
   } else {
     t.id = 0;
-    t.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+    const std::size_t bytes = channels == TextureChannels::GreyAlpha ? 2 : 4;
+    t.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * bytes);
   }
 }
 

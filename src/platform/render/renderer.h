@@ -124,8 +124,10 @@ class Renderer : public WorldService {
   void ReadScreen(RgbImage& out);
 
   // A texture that materials and sprites name (Material::texture, Sprite::texture); replaces one of
-  // the same name. `rgba` is width x height x 4 bytes, rows from the top (texture coordinate v = 0).
-  void AddTexture(const std::string& name, int width, int height, const std::uint8_t* rgba, bool smooth = true);
+  // the same name. `pixels` is width x height x 4 bytes (2 for GreyAlpha), rows from the top
+  // (texture coordinate v = 0).
+  void AddTexture(const std::string& name, int width, int height, const std::uint8_t* pixels, bool smooth = true,
+                  TextureChannels channels = TextureChannels::Rgba);
   // The GPU handle of a named texture, 0 when unknown or headless. Loads nothing.
   std::uint32_t textureId(const std::string& name) const;
   // True when a texture of that name was added or loaded (headless too).
@@ -206,7 +208,8 @@ class Renderer : public WorldService {
     bool smooth = true;
     // Kept only while there is no back end to upload to (headless, or before the window opens);
     // once uploaded the pixels live on the GPU alone.
-    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> pixels;
+    TextureChannels channels = TextureChannels::Rgba;
     bool fromFile = false;  // loaded by UseTexture: a later back end loads it again
     std::uint32_t id = 0;
   };

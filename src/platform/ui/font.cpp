@@ -129,10 +129,10 @@ std::unique_ptr<Font> Font::Load(const std::string& path) {
   const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
   font->_ascent = static_cast<float>(ascent) * scale;
   font->_lineGap = static_cast<float>(ascent - descent + gap) * scale;
-  font->_atlas.resize(alpha.size() * 4);
+  font->_atlas.resize(alpha.size() * 2);
   for (std::size_t i = 0; i < alpha.size(); ++i) {
-    font->_atlas[i * 4 + 0] = font->_atlas[i * 4 + 1] = font->_atlas[i * 4 + 2] = 255;
-    font->_atlas[i * 4 + 3] = alpha[i];
+    font->_atlas[i * 2] = 255;
+    font->_atlas[i * 2 + 1] = alpha[i];
   }
   return font;
 }

@@ -29,9 +29,10 @@ class Font {
   // Loads and bakes a .ttf file; null (and the reason logged) when it cannot.
   static std::unique_ptr<Font> Load(const std::string& path);
 
-  // The atlas as RGBA: white, with the coverage in alpha.
-  const std::vector<std::uint8_t>& atlasRgba() const { return _atlas; }
-  // Frees the atlas's pixels once they are on the GPU (4 MiB); the metrics stay.
+  // The atlas as two bytes a pixel, grey and alpha: white, with the coverage in alpha (half the
+  // memory of RGBA on the GPU, and read the same).
+  const std::vector<std::uint8_t>& atlasGreyAlpha() const { return _atlas; }
+  // Frees the atlas's pixels once they are on the GPU (2 MiB); the metrics stay.
   void ReleaseAtlas() { std::vector<std::uint8_t>().swap(_atlas); }
   // Width in pixels of a UTF-8 line at `pixelHeight`.
   float Measure(std::string_view line, float pixelHeight) const;

@@ -207,7 +207,8 @@ const Font* UiSystem::EnsureFont() {
     _font = _fontBaking.valid() ? _fontBaking.get() : Font::Load(_fontPath);
     if (_font) {
       Renderer& r = _world.GetService<Renderer>();
-      r.AddTexture("__ui_font", Font::kAtlasSize, Font::kAtlasSize, _font->atlasRgba().data(), true);
+      r.AddTexture("__ui_font", Font::kAtlasSize, Font::kAtlasSize, _font->atlasGreyAlpha().data(), true,
+                   TextureChannels::GreyAlpha);
       if (r.backend()) _font->ReleaseAtlas();  // the GPU has it; headless, the renderer keeps its copy
     }
   }

@@ -8,8 +8,9 @@ namespace {
 TEST(FrameStats, LineParsesBackIntoItsFigures) {
   FrameStats stats;
   // 99 quick frames and one slow one whose time went to the GPU.
-  for (int i = 0; i < 99; ++i) stats.Add({1.0, 2.0, 3.0});
-  stats.Add({0.5, 2.5, 40.0});
+  // Intervals: none for the first frame, 16.7 ms while the display paces, 44 ms for the last three.
+  for (int i = 0; i < 99; ++i) stats.Add({1.0, 2.0, 3.0, i == 0 ? 0.0 : i >= 97 ? 44.0 : 16.7});
+  stats.Add({0.5, 2.5, 40.0, 44.0});
   stats.drawCalls = 16;
   stats.renderScale = 0.75f;
   const std::string line = stats.Format();
@@ -19,7 +20,8 @@ TEST(FrameStats, LineParsesBackIntoItsFigures) {
       {"frames", 100},         {"frame_ms_median", 6},     {"sim_ms_median", 1},
       {"submit_ms_median", 2}, {"gpu_wait_ms_median", 3},  {"slowest_frame_ms", 43},
       {"slowest_sim_ms", 0.5}, {"slowest_submit_ms", 2.5}, {"slowest_gpu_wait_ms", 40},
-      {"draw_calls", 16},      {"render_scale", 0.75},
+      {"draw_calls", 16},      {"render_scale", 0.75},     {"interval_ms_median", 16.7},
+      {"interval_ms_p99", 44},
   };
   for (const auto& [key, value] : expected) {
     SCOPED_TRACE(key);

@@ -20,6 +20,8 @@ struct LoadRun {
   // With mayDropShadows, blob shadows make the pixels cost this fraction of the shadow map's.
   bool mayDropShadows = false;
   double blobShare = 0.6;
+  // What drawing a scaled image to the screen costs, at any scale below 1 (none at 1).
+  double stretchMs = 0;
 
   struct Result {
     std::vector<float> scaleAt;  // per frame
@@ -50,6 +52,7 @@ struct LoadRun {
       t.simMs = 0.5 * fixedMs;
       t.submitMs = 0.5 * fixedMs;
       t.gpuWaitMs = pixelMs(f / 60.0) * s * s * jitter * (controller.blobShadows() ? blobShare : 1.0);
+      if (s < 1) t.gpuWaitMs += stretchMs * jitter;
       r.scaleAt.push_back(s);
       r.blobAt.push_back(controller.blobShadows());
       r.frameMs.push_back(t.totalMs());
@@ -136,6 +139,50 @@ TEST(RenderScaleController, TradesTheShadowMapForBlobsBeforeTheResolution) {
   const auto r = run.Go();
   EXPECT_FALSE(r.blobAt.back());
   EXPECT_LT(r.scaleAt.back(), 1.0f);
+}
+
+// A lower scale stays only when its frames, stretch included, are faster than full scale's.
+TEST(RenderScaleController, KeepsALowerScaleOnlyWhenItMadeFramesFaster) {
+  const struct {
+    const char* what;
+    double pixelMs, stretchMs;
+    bool mayDropShadows;
+    float scaleMin, scaleMax;
+  } cases[] = {
+      {"a stretch dearer than the pixels saved: back to full scale", 16, 14, false, 1.0f, 1.0f},
+      {"after blobs, the same: blobs at full scale", 30, 14, true, 1.0f, 1.0f},
+      {"a cheap stretch: the lower scale stays", 28, 1, false, 0.6f, 0.8f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadRun run;
+    run.mayDropShadows = c.mayDropShadows;
+    run.blobShare = 0.5;
+    run.stretchMs = c.stretchMs;
+    run.pixelMs = [&](double) { return c.pixelMs; };
+    const auto r = run.Go();
+    EXPECT_GE(r.scaleAt.back(), c.scaleMin);
+    EXPECT_LE(r.scaleAt.back(), c.scaleMax);
+    EXPECT_EQ(r.blobAt.back(), c.mayDropShadows);
+    // One trial at most (down, and back), then settled: the trial is not taken again and again.
+    EXPECT_LE(r.changesAfter(0), 2);
+    EXPECT_EQ(r.changesAfter(5 * 60), 0);
+    const double fullScaleMs = run.fixedMs + c.pixelMs * (c.mayDropShadows ? run.blobShare : 1.0);
+    EXPECT_LT(r.medianFrameMsAfter(5 * 60), fullScaleMs * 1.03);
+  }
+}
+
+// A scale that did not help is tried again when the load grows: then the pixels outweigh the stretch.
+TEST(RenderScaleController, TriesALowerScaleAgainWhenTheLoadGrows) {
+  LoadRun run;
+  run.seconds = 50;
+  run.stretchMs = 14;
+  run.pixelMs = [](double t) { return t < 20 ? 16.0 : 60.0; };
+  const auto r = run.Go();
+  EXPECT_EQ(r.scaleAt[19 * 60], 1.0f);
+  EXPECT_LT(r.scaleAt.back(), 1.0f);
+  EXPECT_LT(r.medianFrameMsAfter(30 * 60), 0.8 * (run.fixedMs + 60.0));
+  EXPECT_EQ(r.changesAfter(30 * 60), 0);
 }
 
 // A load right at the edge of a step with noisy frames must not flip between two scales.

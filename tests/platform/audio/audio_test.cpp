@@ -179,6 +179,44 @@ TEST_F(AudioTest, SdlsDummyDevicePullsFromTheMixer) {
   EXPECT_EQ(audio.mode(), Audio::Mode::Off);
 }
 
+// Opened in the background, the device is taken at the end of a frame: before that the service is
+// Off and plays nothing; after it plays and stays suspended if the app went to the background
+// meanwhile. A world that goes while the device still opens waits for it.
+TEST_F(AudioTest, ADeviceOpenedInTheBackgroundIsTakenAtAFramesEnd) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  audio.OpenDeviceInBackground();
+  EXPECT_EQ(audio.mode(), Audio::Mode::Off);
+  const SoundId beep = audio.Add(Tone("Beep", 1000, 0.05f));
+  EXPECT_FALSE(audio.Play(beep));
+  audio.SetSuspended(true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (audio.mode() != Audio::Mode::Device && std::chrono::steady_clock::now() < deadline) {
+    tw.Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+  ASSERT_EQ(audio.mode(), Audio::Mode::Device) << "SDL's dummy driver is always there";
+  EXPECT_TRUE(tw.log.Contains("Audio: dummy device, 48000 Hz"));
+  EXPECT_TRUE(audio.Play(beep));
+  // Suspended before the device came, it pulls nothing.
+  const std::uint64_t before = audio.mixedSamples();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(audio.mixedSamples(), before);
+  audio.SetSuspended(false);
+  const auto pulled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (audio.mixedSamples() < before + 4096 && std::chrono::steady_clock::now() < pulled)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(audio.mixedSamples(), before + 4096);
+
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  {
+    TestWorld other;
+    other.world.GetService<Audio>().OpenDeviceInBackground();
+  }
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+  audio.TurnOff("test over");
+}
+
 TEST_F(AudioTest, TheRecordingWritesAsA16BitWav) {
   audio.StartRecording();
   audio.Play(audio.Add(Tone("Beep", 1000, 0.1f)));

@@ -47,8 +47,18 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// Bullet's contact and pair-algorithm pools: its default of 4,096 each holds 4.4 MB, where a level's
+// few dozen bodies and a ragdoll or two touch at most a few hundred pairs; past the pool Bullet
+// takes more from the heap, so a crowded level still works.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct PhysicsEngine::Bullet {
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{PoolSizes()};
   Dispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -220,7 +220,8 @@ class GlBackend final : public RenderBackend {
   bool Init(std::string& error);
   ~GlBackend() override;
 
-  std::uint32_t CreateTexture(int width, int height, const std::uint8_t* rgba, bool smooth) override;
+  std::uint32_t CreateTexture(int width, int height, const std::uint8_t* pixels, bool smooth,
+                              TextureChannels channels) override;
   void DestroyTexture(std::uint32_t texture) override;
   std::uint32_t CreateTarget(int width, int height) override;
   void DestroyTarget(std::uint32_t target) override;
@@ -323,7 +324,7 @@ bool GlBackend::Init(std::string& error) {
     return false;
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
-  _white = CreateTexture(1, 1, white, false);
+  _white = CreateTexture(1, 1, white, false, TextureChannels::Rgba);
 
   auto makeDynamic = [](DynamicBuffer& b, bool ui) {
     glGenVertexArrays(1, &b.vao);
@@ -451,12 +452,18 @@ void GlBackend::EvictUnused() {
 
 // ------------------------------------------------------------------------------- targets and textures
 
-std::uint32_t GlBackend::CreateTexture(int width, int height, const std::uint8_t* rgba, bool smooth) {
+std::uint32_t GlBackend::CreateTexture(int width, int height, const std::uint8_t* pixels, bool smooth,
+                                       TextureChannels channels) {
   ++_resourcesMade;
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (channels == TextureChannels::GreyAlpha)
+    // The unsized luminance-alpha format samples as (grey, grey, grey, alpha), in GLES 3 and WebGL 2
+    // alike, so the shaders read it as they read RGBA.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, width, height, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, pixels);
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
