@@ -4,8 +4,8 @@
 //   BM_CrowdedFrame/0  level 30 of the shipped content
 //   BM_CrowdedFrame/1  4,500 brutes (tests/support/data/large_levels/levels/Brutes4500.json)
 //   BM_CrowdedFrame/2  30,000 coins (.../Coins30000.json)
-// The player hops a few units towards the nearest enemy every 90 frames (a scripted finger, held
-// for 10 frames), so that fights, deaths and ragdolls are part of the frames measured.
+// The player lands 3 units nearer the nearest enemy every 90 frames, so that fights, deaths and
+// ragdolls are part of the frames measured.
 // Counters: step_ms and pass_ms (means), p99_ms (the 99th percentile of step + pass), draws (the
 // pass's commands, last frame). Goal: step + pass well under the 33 ms a frame of these levels
 // may take on a phone-class CPU, level 30 no slower than before.
@@ -49,14 +49,13 @@ bool LoadContentWith(const fs::path& folder, const char* levelFile) {
   return LoadContent(folder);
 }
 
-// A finger that hops the player towards the nearest live enemy, at most `hop` world units.
-void ScriptHop(World& world, long frame, float hop) {
-  const long phase = frame % 90;
-  if (phase != 0 && phase != 10) return;
+// Every 90 frames from frame 30 the player lands `hop` world units nearer the nearest live enemy, as a teleport
+// would (moved directly: the camera of these huge levels may frame the player off the screen).
+void Hop(long frame, float hop) {
   LevelManager* manager = LevelManager::Instance.get();
-  Camera* camera = Camera::main(world);
-  if (!manager || !manager->Player || !camera || !manager->_levelHandler) return;
-  const Vec3 from = manager->Player->transform().position();
+  if (frame % 90 != 30 || !manager || !manager->Player || !manager->_levelHandler) return;
+  Transform& player = manager->Player->transform();
+  const Vec3 from = player.position();
   Vec3 to = from + Vec3(0, 0, hop);
   float best = 1e30f;
   if (const Transform* enemies = manager->_levelHandler->EnemyParent.get())
@@ -68,9 +67,7 @@ void ScriptHop(World& world, long frame, float hop) {
         to = from + (e.position() - from) * std::min(1.0f, hop / std::max(d, 1e-3f));
       }
     }
-  const Vec3 screen = camera->WorldToScreenPoint(to);
-  InputEvent e{phase == 0 ? InputEventKind::PointerDown : InputEventKind::PointerUp, Vec2(screen.x, screen.y)};
-  world.input.Queue(e);
+  player.SetPosition(to);
 }
 
 void BM_CrowdedFrame(benchmark::State& state) {
@@ -101,7 +98,7 @@ void BM_CrowdedFrame(benchmark::State& state) {
   double stepMs = 0, passMs = 0;
   std::size_t draws = 0;
   auto step = [&] {
-    ScriptHop(world, frame++, 4.0f);
+    Hop(frame++, 3.0f);
     const auto start = Clock::now();
     world.Step(1.0f / 60.0f);
     const auto stepped = Clock::now();

@@ -4,6 +4,7 @@
 
 #include "combat/ability_health.h"
 #include "combat/character.h"
+#include "platform/anim/animation_system.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/world.h"
 #include "save/save_prefs.h"
@@ -46,6 +47,8 @@ void MixTree(std::uint64_t& h, const GameObject& o) {
 }  // namespace
 
 std::uint64_t StateHash(World& world) {
+  // Characters out of view may have left their bones' pose for later; the hash reads every bone.
+  if (auto* animation = world.FindService<AnimationSystem>()) animation->ApplyDeferredPoses();
   std::uint64_t h = 1469598103934665603ull;
   for (std::size_t i = 0; i < world.rootCount(); ++i) MixTree(h, world.root(i));
   for (std::string_view key :

@@ -41,4 +41,9 @@ void AnimationSystem::Advance(float gameSeconds) {
   if (_holes > 0) Compact();
 }
 
+void AnimationSystem::ApplyDeferredPoses() {
+  for (Animator* a : _animators)
+    if (a) a->ApplyDeferredPose();
+}
+
 }  // namespace game

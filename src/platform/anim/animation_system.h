@@ -19,6 +19,9 @@ class AnimationSystem final : public WorldService {
   // Advances each animator enabled at the start of the pass; one enabled during the pass starts
   // next frame.
   void Advance(float gameSeconds);
+  // Poses every animator whose pose waits (Animator::ApplyDeferredPose): before reading the
+  // placement of every object, as a state hash does.
+  void ApplyDeferredPoses();
   std::size_t animatorCount() const { return _animators.size() - static_cast<std::size_t>(_holes); }
 
  private:

@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "platform/anim/animation_system.h"
+#include "platform/anim/skinned_mesh_renderer.h"
+#include "platform/anim/skinned_mesh_source.h"
 #include "platform/core/log.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 
@@ -19,6 +23,30 @@ Transform* FindBone(Transform& t, std::string_view name) {
 }
 
 const std::string kNone;
+
+// True when objects below `o` (not `o` itself) hold nothing but meshes: nothing there reads or
+// reports where the bones are.
+bool OnlyMeshesBelow(const GameObject& o) {
+  for (std::size_t i = 0; i < o.childCount(); ++i) {
+    const GameObject& child = o.child(i);
+    for (std::size_t k = 1; k < child.componentCount(); ++k) {
+      Component* c = &child.componentAt(k);
+      if (!ComponentAs<MeshFilter>(c) && !ComponentAs<MeshRenderer>(c) && !ComponentAs<SkinnedMeshRenderer>(c))
+        return false;
+    }
+    if (!OnlyMeshesBelow(child)) return false;
+  }
+  return true;
+}
+
+// True when an event may be raised, or the state may end, within `step` seconds from `from`:
+// generous, as posing first is always right.
+bool SomethingHappensWithin(const AnimationClip& clip, float from, float step, float length) {
+  if (from + step >= length) return !clip.loop || !clip.events.empty();
+  for (const AnimationEvent& e : clip.events)
+    if (e.time >= from && e.time <= from + step) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -52,6 +80,7 @@ void Animator::Play(std::string_view state) {
 }
 
 void Animator::Enter(int stateIndex) {
+  ApplyDeferredPose();  // bones the new state does not key keep the old state's pose
   _state = stateIndex;
   _time = 0;
   _finished = false;
@@ -67,6 +96,7 @@ void Animator::OnEnable() {
 void Animator::OnDisable() {
   if (World* w = world())
     if (auto* system = w->FindService<AnimationSystem>()) system->Remove(*this);
+  ApplyDeferredPose();  // an inactive character keeps the pose it stopped in
   // A re-enabled animator starts over from its default state, as a fresh copy would.
   _state = -1;
   _time = 0;
@@ -94,6 +124,7 @@ void Animator::ApplyPose() {
   const AnimationClip* clip = states[static_cast<std::size_t>(_state)].clip.get();
   if (!clip) return;
   const auto& bones = Bindings(_state);
+  _poseDeferred = false;
   for (std::size_t i = 0; i < clip->tracks.size(); ++i) {
     Transform* bone = bones[i].get();
     if (!bone) continue;
@@ -146,6 +177,9 @@ void Animator::Advance(float gameSeconds) {
   const float step = std::max(0.0f, gameSeconds * speed * state.speed);
   if (!std::isfinite(step)) return;  // an infinite step would leave no time on the clip: hold the pose
   const float length = std::max(clip->length, AnimationClip::kMinLength);
+  // Handlers of the events, and the state that follows, see the bones as they were at the end of
+  // the last frame.
+  if (_poseDeferred && SomethingHappensWithin(*clip, _time, step, length)) ApplyPose();
   float end = _time + step;
   if (clip->loop) {
     // A very long frame wraps a short clip a few times at most; events of skipped cycles are not
@@ -176,7 +210,36 @@ void Animator::Advance(float gameSeconds) {
     if (!RaiseEvents(*clip, _time, end, false)) return;
     _time = end;
   }
-  ApplyPose();
+  if (MayDeferPose())
+    _poseDeferred = true;
+  else
+    ApplyPose();
+}
+
+bool Animator::MayDeferPose() {
+  World* w = world();
+  const auto* source = w ? w->FindService<SkinnedMeshSource>() : nullptr;
+  if (!source) return false;
+  if (!_belowChecked || gameObject().structureVersion() != _checkedStructure) CheckWhatHangsBelow();
+  if (!_onlyMeshesBelow || _skins.empty()) return false;
+  for (const Ref<SkinnedMeshRenderer>& skin : _skins) {
+    const SkinnedMeshRenderer* r = skin.get();
+    if (!r || !r->awayFromViewIn(w->time.frameCount - 1)) return false;
+  }
+  return true;
+}
+
+void Animator::CheckWhatHangsBelow() {
+  _belowChecked = true;
+  _checkedStructure = gameObject().structureVersion();
+  _onlyMeshesBelow = OnlyMeshesBelow(gameObject());
+  // A clip keying the animator's own object would move the behaviours beside it.
+  for (const AnimatorState& state : states)
+    if (const AnimationClip* clip = state.clip.get())
+      for (const BoneTrack& track : clip->tracks)
+        if (track.bone == gameObject().name()) _onlyMeshesBelow = false;
+  _skins.clear();
+  for (SkinnedMeshRenderer* r : gameObject().GetComponentsInChildren<SkinnedMeshRenderer>(true)) _skins.emplace_back(r);
 }
 
 }  // namespace game

@@ -4,7 +4,16 @@
 // follows when it ends; otherwise it holds its last pose. The animator advances in game time in the
 // frame's animation phase (AnimationSystem) and raises its clips' events by name, once per play and
 // in time order, to the enabled behaviours on its own object (Behaviour::OnAnimationEvent).
+//
+// A character no camera is near does not need its pose: when every skinned mesh below the animator
+// was away from every view in the last frame's render, and nothing but meshes hangs below it, the
+// animator advances its time, states and events as always but leaves the bones for later. Whatever
+// reads them (drawing them, a ragdoll copying them, the state hash) calls ApplyDeferredPose first,
+// and gets exactly the pose it would have had; so does a handler of the animator's events. Code
+// that reads a bone's placement through a reference of its own must do the same, and a component
+// added below the bones of such a character sees them as last posed until the next animation phase.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +23,8 @@
 #include "platform/scene/behaviour.h"
 
 namespace game {
+
+class SkinnedMeshRenderer;
 
 // One named state of an animator.
 struct AnimatorState {
@@ -55,13 +66,20 @@ class Animator final : public Behaviour {
   int playCount() const { return _playCount; }
 
   // Advances the current state by `gameSeconds` × speeds, raises the events passed and poses the
-  // bones. The animation phase calls it; tests and tools may call it directly.
+  // bones, or leaves them for later when no camera is near (above). The animation phase calls it;
+  // tests and tools may call it directly.
   void Advance(float gameSeconds);
   // Raises the event `name` without logging that no behaviour handles it (a preview of a character
   // without its abilities).
   void ExpectUnhandledEvent(std::string name) { _reportedEvents.push_back(std::move(name)); }
   // Poses the bones for the current state's time without advancing.
   void ApplyPose();
+  // Poses the bones now if the last frames left them for later; nothing otherwise.
+  void ApplyDeferredPose() {
+    if (_poseDeferred) ApplyPose();
+  }
+  // True while the bones wait for their pose.
+  bool poseDeferred() const { return _poseDeferred; }
 
   void Fields(FieldVisitor& v) override {
     v("states", states);
@@ -80,6 +98,8 @@ class Animator final : public Behaviour {
   bool RaiseEvents(const AnimationClip& clip, float lo, float hi, bool inclusiveEnd);
   void Deliver(const AnimationEvent& e);
   const std::vector<Ref<Transform>>& Bindings(int stateIndex);
+  bool MayDeferPose();
+  void CheckWhatHangsBelow();
 
   int _state = -1;
   float _time = 0;
@@ -90,6 +110,12 @@ class Animator final : public Behaviour {
   std::vector<std::vector<Ref<Transform>>> _bindings;
   std::vector<const AnimationClip*> _boundClips;
   std::vector<std::string> _reportedEvents;  // unhandled event names already logged
+  bool _poseDeferred = false;
+  // What hangs below the object, as of its structureVersion _checkedStructure: the skinned meshes,
+  // and whether anything else than meshes does.
+  bool _belowChecked = false, _onlyMeshesBelow = false;
+  std::uint32_t _checkedStructure = 0;
+  std::vector<Ref<SkinnedMeshRenderer>> _skins;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/anim/animator.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/game_object.h"
 
@@ -60,7 +61,10 @@ void RagdollBody::PushAt(Vec3 impulse, Vec3 point) {
   if (nearest) nearest->AddForce(impulse, ForceMode::Impulse);
 }
 
-void RagdollBody::CopyPose(const Transform& source) { CopyBones(transform(), source); }
+void RagdollBody::CopyPose(const Transform& source) {
+  for (Animator* animator : source.gameObject().GetComponentsInChildren<Animator>(true)) animator->ApplyDeferredPose();
+  CopyBones(transform(), source);
+}
 
 bool RagdollBody::IsAtRest(float speed) {
   for (const Ref<Rigidbody>& rb : bodies())

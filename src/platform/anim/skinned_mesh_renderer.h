@@ -5,6 +5,7 @@
 // GPU, up to four bones a vertex. SkinPosition is the same sum on the CPU, for bounds, picking and
 // tests. A renderer whose bone list is empty when enabled finds its bones by name below its object.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,6 +42,9 @@ class SkinnedMeshRenderer final : public Behaviour {
   // with all weights 0 is taken as bound to bone 0).
   static Vec3 SkinPosition(const MeshVertex& v, std::span<const Mat4> skin);
   static Vec3 SkinNormal(const MeshVertex& v, std::span<const Mat4> skin);
+  // True when the render of frame `frame` (Time::frameCount) looked at this renderer and no camera
+  // had it near its view: its bones' pose may wait (Animator).
+  bool awayFromViewIn(std::int64_t frame) const { return _consideredFrame == frame && _nearViewFrame != frame; }
 
   void Fields(FieldVisitor& v) override {
     v("sharedMesh", sharedMesh);
@@ -61,6 +65,7 @@ class SkinnedMeshRenderer final : public Behaviour {
     Slot& operator=(const Slot&) { return *this; }
   };
   Slot _slot;
+  std::int64_t _consideredFrame = -1, _nearViewFrame = -1;  // kept by SkinnedMeshSource
   friend class SkinnedMeshSource;
 };
 

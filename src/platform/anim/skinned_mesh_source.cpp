@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/anim/animator.h"
 #include "platform/anim/skinned_mesh_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
@@ -20,9 +21,14 @@ Bounds ReachOf(const SkinnedMeshRenderer& r, const Mesh& mesh) {
   return Bounds{centre - reach, centre + reach};
 }
 
+// How far beyond its reach a character still counts as near a view, in world units: its pose is
+// kept up for a few frames of the camera's motion before it can come into view, and a bone's mesh
+// (a sword in a hand) is not drawn from an old pose at the edge of the picture.
+constexpr float kNearViewMargin = 3;
+
 }  // namespace
 
-SkinnedMeshSource::SkinnedMeshSource(World& world) : _renderer(&world.GetService<Renderer>()) {
+SkinnedMeshSource::SkinnedMeshSource(World& world) : _world(world), _renderer(&world.GetService<Renderer>()) {
   _defaultMaterial.name = "Default-Skinned";
   _renderer->AddDrawSource(*this);
 }
@@ -49,11 +55,17 @@ void SkinnedMeshSource::Remove(SkinnedMeshRenderer& r) {
 }
 
 void SkinnedMeshSource::CollectDraws(DrawContext& context) {
+  const std::int64_t frame = _world.time.frameCount;
   for (SkinnedMeshRenderer* r : _renderers) {
+    r->_consideredFrame = frame;
     const Mesh* mesh = r->sharedMesh.get();
     if (!mesh || mesh->indices.empty() || !context.Sees(r->gameObject().layer())) continue;
-    // Far from the view, skip the skin matrices too.
-    if (!context.MayShow(ReachOf(*r, *mesh))) continue;
+    // Far from the view, skip the skin matrices too. The reach is taken around the root bone as it
+    // was last posed: a character left unposed is beyond the margin, which covers its motion.
+    const Bounds reach = ReachOf(*r, *mesh);
+    if (context.MayShow(Bounds{reach.min - kNearViewMargin, reach.max + kNearViewMargin})) r->_nearViewFrame = frame;
+    if (!context.MayShow(reach)) continue;
+    if (Animator* animator = r->gameObject().GetComponentInParent<Animator>()) animator->ApplyDeferredPose();
     const Material* material = r->drawnMaterial();
     if (!material) material = &_defaultMaterial;
     if (!mesh->skinned()) {

@@ -1,7 +1,9 @@
 #pragma once
 // SkinnedMeshSource: the world service that hands every enabled SkinnedMeshRenderer to the renderer
 // (a DrawSource), with its skin matrices, once for every camera render. Renderers join it when
-// enabled and leave when disabled; it registers with the world's Renderer when first made.
+// enabled and leave when disabled; it registers with the world's Renderer when first made. It also
+// notes which renderers were near a view, so that the animators of the others may leave their
+// pose for later (Animator), and poses those before drawing them.
 
 #include <vector>
 
@@ -26,6 +28,7 @@ class SkinnedMeshSource final : public WorldService, public DrawSource {
   void CollectDraws(DrawContext& context) override;
 
  private:
+  World& _world;
   Renderer* _renderer;  // made before this service, so it outlives it
   std::vector<SkinnedMeshRenderer*> _renderers;
   std::vector<Mat4> _skin;    // reused for each renderer's matrices

@@ -30,6 +30,7 @@ GameObject& GameObject::CreateChild(std::string name) {
   child->_parent = this;
   GameObject& ref = *child;
   _children.push_back(std::move(child));
+  TouchStructure();
   return ref;
 }
 
@@ -53,7 +54,12 @@ void GameObject::Attach(std::unique_ptr<Component> c, const ComponentType& type)
   c->_type = &type;
   Component& ref = *c;
   _components.push_back(std::move(c));
+  TouchStructure();
   if (_world) _world->OnComponentAttached(*this, ref);
+}
+
+void GameObject::TouchStructure() {
+  for (GameObject* o = this; o; o = o->_parent) ++o->_structureVersion;
 }
 
 Component* GameObject::AddComponent(const ComponentType& type) {

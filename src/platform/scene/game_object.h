@@ -46,6 +46,9 @@ class GameObject final : public Object {
   // Counts SetLayer calls that changed a layer, over all objects of the process: caches of layers
   // (the physics queries' per-layer sets) compare it to know when to look again. Starts at 0.
   static std::uint64_t LayerChangeCount() { return _layerChanges; }
+  // Grows whenever a component or a child is added to this object or anywhere below it: a cache of
+  // what a subtree holds compares it to know when to look again. Removals do not count.
+  std::uint32_t structureVersion() const { return _structureVersion; }
 
   bool activeSelf() const { return _activeSelf; }
   // Active itself and every parent, and in a world.
@@ -141,6 +144,7 @@ class GameObject final : public Object {
   explicit GameObject(std::string name);
   void Attach(std::unique_ptr<Component> c, const ComponentType& type);
   void UpdateActiveInHierarchy(bool parentActive);
+  void TouchStructure();  // bumps structureVersion here and in every parent
 
   Transform* _transform = nullptr;
   std::vector<std::unique_ptr<Component>> _components;
@@ -154,6 +158,7 @@ class GameObject final : public Object {
   bool _activeInHierarchy = false;
   bool _dontDestroyOnLoad = false;
   bool _destroyPending = false;
+  std::uint32_t _structureVersion = 0;
   static inline std::uint64_t _layerChanges = 0;
 };
 

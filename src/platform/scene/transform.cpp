@@ -81,6 +81,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(it);
         self._parent = &newParent->gameObject();
         newParent->gameObject()._children.push_back(std::move(owned));
+        newParent->gameObject().TouchStructure();
         break;
       }
   }

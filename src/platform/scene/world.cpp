@@ -92,10 +92,12 @@ std::unique_ptr<GameObject> World::DetachOwned(GameObject& o) {
 
 void World::AttachOwned(std::unique_ptr<GameObject> o, GameObject* parent) {
   o->_parent = parent;
-  if (parent)
+  if (parent) {
     parent->_children.push_back(std::move(o));
-  else
+    parent->TouchStructure();
+  } else {
     _roots.push_back(std::move(o));
+  }
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
@@ -377,6 +379,7 @@ void World::CopyDetachedInto(const GameObject& source, GameObject& target) {
     target._children.push_back(std::move(child));
   }
   copy->_children.clear();
+  target.TouchStructure();
   RemapCopiedRefs(map);
 }
 
