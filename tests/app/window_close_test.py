@@ -63,11 +63,19 @@ def xdotool(env, *args):
 def wait_for_focused_window(env, game):
     """The game's X window once the window manager has mapped and focused it, else None."""
     deadline = time.monotonic() + START_SECONDS
+    shown_at = None
     while time.monotonic() < deadline and game.poll() is None:
         windows = (xdotool(env, "search", "--onlyvisible", "--pid", str(game.pid)) or "").split()
         focused = xdotool(env, "getactivewindow")
         if focused in windows:
             return focused
+        if windows:
+            # A window mapped before the window manager was up on a loaded machine is managed but not
+            # focused: ask for it, as a click on it would.
+            shown_at = shown_at or time.monotonic()
+            if time.monotonic() - shown_at > 2:
+                xdotool(env, "windowactivate", windows[0])
+                shown_at = time.monotonic()
         time.sleep(0.2)
     return None
 
@@ -134,8 +142,9 @@ def main():
         server, display = start_display(folder)
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder)
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
+        manager_log = open(os.path.join(folder, "openbox.log"), "w")
         manager = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=manager_log, stderr=subprocess.STDOUT)
         failures = []
         try:
             for how in ("windowclose", "alt+F4", "one frame"):
@@ -144,10 +153,15 @@ def main():
                 if error:
                     with open(os.path.join(folder, f"{how}.log")) as f:
                         tail = f.read()[-4000:]
+                    if manager.poll() is not None:
+                        manager_log.flush()
+                        with open(os.path.join(folder, "openbox.log")) as f:
+                            tail += f"\n--- the window manager exited {manager.returncode} ---\n" + f.read()[-2000:]
                     failures.append(f"{how}: {error}\n--- the game's output (end) ---\n{tail}")
         finally:
             manager.kill()
             manager.wait()
+            manager_log.close()
             server.kill()
             server.wait()
     for failure in failures:

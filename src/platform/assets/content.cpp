@@ -1,5 +1,7 @@
 #include "platform/assets/content.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -24,13 +26,13 @@ bool HasProject(const std::filesystem::path& dir) {
 std::optional<std::vector<std::unique_ptr<GameObject>>> BuildScene(std::string_view name, Assets& assets) {
   const std::string shown = "scenes/" + std::string(name) + ".json";
   if (!IsSceneName(name)) {
-    assets.errors().Add(shown, "", "\"" + std::string(name) + "\" is not the name of a scene (no folders, no .json)");
+    assets.errors().Add(shown, "", fmt::format("\"{}\" is not the name of a scene (no folders, no .json)", name));
     return std::nullopt;
   }
   const std::filesystem::path path = assets.directory() / shown;
   std::error_code ec;
   if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
-    assets.errors().Add(shown, "", "missing: no scene named \"" + std::string(name) + "\"");
+    assets.errors().Add(shown, "", fmt::format("missing: no scene named \"{}\"", name));
     return std::nullopt;
   }
   auto doc = ReadJsonFile(path, shown, assets.errors());
