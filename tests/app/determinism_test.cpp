@@ -85,7 +85,7 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
 // state-hash-begin
 constexpr std::uint64_t kStoredStateHashes[] = {
     0x2c57bc2580f0a528ull,  // level 1
-    0xcadedde0879205fdull,  // level 2
+    0xb526a6de25dbbf40ull,  // level 2
     0xa598b1d2d0a0e51dull,  // level 3
     0x7ab9a06be3fe02c8ull,  // level 4
     0xd8aec759ce76f787ull,  // level 5

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/game_types.h"
@@ -350,6 +351,27 @@ TEST_F(MainScene, ALandingAnywhereOnAFirstLevelDiscKillsItsBruteUnhurt) {
       ASSERT_TRUE(StepUntil([&] { return health.HP() <= 0; }, 6)) << "the sword reaches from there";
       EXPECT_EQ(PlayerHp(), hpBefore);
     }
+}
+
+// Level 2 teaches banking coins, so a player follows its coin line hop by hop; the last coin before
+// the brute must be a place to fight from, in the sword's reach and out of the brute's.
+TEST_F(MainScene, TheSecondLevelsCoinLineEndsWhereTheSwordKillsTheBruteUnhurt) {
+  manager->SetLevel(1);
+  Step(2);
+  Character& brute = *Current().EnemyParent->GetChild(0).gameObject().GetComponent<Character>();
+  const float bruteZ = brute.transform().position().z;
+  std::vector<Vec3> line;
+  for (Money* coin : Current().gameObject().GetComponentsInChildren<Money>())
+    if (coin->transform().position().z < bruteZ) line.push_back(coin->transform().position());
+  std::sort(line.begin(), line.end(), [](Vec3 a, Vec3 b) { return a.z < b.z; });
+  ASSERT_GE(line.size(), 3u);
+  for (const Vec3& coin : line) {
+    Hop(Flat(coin));
+    ASSERT_LT(glm::distance(Flat(PlayerAt()), Flat(coin)), 0.15f) << "each coin is a hop from the last";
+  }
+  AbilityHealth& health = *brute.GetAbility<AbilityHealth>();
+  ASSERT_TRUE(StepUntil([&] { return health.HP() <= 0; }, 6)) << "the sword reaches from the last coin";
+  EXPECT_EQ(PlayerHp(), PlayerMaxHp());
 }
 
 // The word that answers a refused release stays readable wherever the refusal happens: on the

@@ -38,6 +38,10 @@ bool Audio::OpenDevice() {
 }
 
 void Audio::OpenDeviceInBackground() {
+#ifdef __EMSCRIPTEN__
+  // A browser build has no threads of its own; its SDL opens a web audio context at once.
+  OpenDevice();
+#else
   if (_opening.valid()) return;
   _device.Close();
   _mode = Mode::Off;
@@ -46,6 +50,7 @@ void Audio::OpenDeviceInBackground() {
     SdlAudioDevice::ReleaseThreadState();
     return error;
   });
+#endif
 }
 
 std::string Audio::OpenSdlDevice() {

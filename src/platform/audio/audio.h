@@ -67,7 +67,7 @@ class Audio : public WorldService {
   // second (SDL probes for a sound server, then for cards), which the start spends on the window
   // and the renderer instead. The service stays Off until the end of the first frame after the
   // device is open; sounds played before then are not heard. Call it after SDL's video is up (SDL
-  // reads its hints while it opens).
+  // reads its hints while it opens). A browser build, without threads, opens it at once.
   void OpenDeviceInBackground();
   // Waits for the device OpenDeviceInBackground is opening, if any, and takes it; true when a
   // device is open. SDL must not shut down while a device opens: its app waits here first.
