@@ -21,19 +21,12 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-// A world as `game --headless` runs it: nothing drawn, nothing heard.
-void MakeHeadless(World& world) {
-  world.GetService<Renderer>().settings.headless = true;
-  world.GetService<Audio>().TurnOff("level table");
-  PassiveSystem::Install(world);
-}
-
 // Number of levels the scene's level manager lists, or -1 when the scene does not load.
 int CountLevels(const std::string& scene) {
   auto store = PrefStore::OpenInMemory();
   PrefsInstallScope installed(*store);
   World world;
-  MakeHeadless(world);
+  MakeHeadless(world, "level table");
   if (!LoadFirstScene(world, scene)) return -1;
   world.Step(kFrameSeconds);
   LevelManager* lm = LevelManager::Instance.get();
@@ -50,7 +43,7 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
   Prefs::SetInt(SavePrefs::kLevelsProgressKey, level - 1);
   Prefs::SetInt(SavePrefs::kLevelsTextKey, level - 1);
   World world;
-  MakeHeadless(world);
+  MakeHeadless(world, "level table");
   if (!LoadFirstScene(world, config.scene)) return r;
   if (const LevelManager* lm = LevelManager::Instance.get();
       lm && level - 1 < static_cast<int>(lm->Levels.size()) && !lm->Levels[static_cast<std::size_t>(level - 1)]) {
@@ -90,6 +83,12 @@ LevelResult PlayOne(const LevelRunConfig& config, int level) {
 }
 
 }  // namespace
+
+void MakeHeadless(World& world, const char* why) {
+  world.GetService<Renderer>().settings.headless = true;
+  world.GetService<Audio>().TurnOff(why);
+  PassiveSystem::Install(world);
+}
 
 std::vector<LevelResult> PlayLevels(const LevelRunConfig& config) {
   std::vector<LevelResult> results;

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class World;
+
 struct LevelRunConfig {
   std::string scene;                // empty: the project's first scene
   int firstLevel = 1;               // 1-based
@@ -33,6 +35,10 @@ struct LevelResult {
   int refused = 0;   // releases that left the character where it stood
   std::uint64_t stateHash = 0;
 };
+
+// Makes `world` run as `game --headless` does: nothing drawn, nothing heard (`why` goes in the sound
+// service's log line), the passive systems installed. Call it before the scene loads.
+void MakeHeadless(World& world, const char* why);
 
 // Plays the levels; an empty result when the scene cannot load or names no levels.
 std::vector<LevelResult> PlayLevels(const LevelRunConfig& config);

@@ -1,6 +1,7 @@
 #include "levelgen/level_proof.h"
 
 #include "bot/autoplay_bot.h"
+#include "bot/level_run.h"
 #include "combat/ability_health.h"
 #include "combat/character.h"
 #include "framework/passive_system.h"
@@ -30,9 +31,7 @@ ProofResult ProveLevel(const GameObject& levelRoot, const ProofConfig& config) {
   auto store = PrefStore::OpenInMemory();
   PrefsInstallScope installed(*store);
   World world;
-  world.GetService<Renderer>().settings.headless = true;
-  world.GetService<Audio>().TurnOff("level proof");
-  PassiveSystem::Install(world);
+  MakeHeadless(world, "level proof");
   if (!LoadFirstScene(world, config.scene)) {
     r.error = "the scene did not load";
     return r;

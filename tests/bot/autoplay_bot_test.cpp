@@ -98,9 +98,7 @@ class AutoplayBotTest : public testing::Test {
     auto store = PrefStore::OpenInMemory();
     PrefsInstallScope installed(*store);
     World world;
-    world.GetService<Renderer>().settings.headless = true;
-    world.GetService<Audio>().TurnOff("test");
-    PassiveSystem::Install(world);
+    MakeHeadless(world, "test");
     EXPECT_TRUE(LoadFirstScene(world));
     LevelManager* lm = LevelManager::Instance.get();
     EXPECT_TRUE(lm);

@@ -6,6 +6,7 @@
 
 #include "app/game_types.h"
 #include "bot/autoplay_bot.h"
+#include "bot/level_run.h"
 #include "framework/passive_system.h"
 #include "level/level.h"
 #include "level/level_manager.h"
@@ -28,9 +29,7 @@ TEST(Newcomer, WinsTheFirstLevelLikeAPerson) {
   auto store = PrefStore::OpenInMemory();
   PrefsInstallScope installed(*store);
   World world;
-  world.GetService<Renderer>().settings.headless = true;
-  world.GetService<Audio>().TurnOff("test");
-  PassiveSystem::Install(world);
+  MakeHeadless(world, "test");
   ASSERT_TRUE(LoadFirstScene(world));
   const BotProfile newcomer = BotProfile::Newcomer();
   AutoplayBot bot(AutoplayBot::Mode::OneLevel, newcomer);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_types.h"
+#include "bot/level_run.h"
 #include "combat/ability_health.h"
 #include "combat/bullet.h"
 #include "combat/character.h"
@@ -34,9 +35,7 @@ TEST(ThrowerInPlay, AThrowerInReachThrowsAtThePlayer) {
   PrefsInstallScope installed(*store);
   Prefs::SetInt(SavePrefs::kLevelsProgressKey, 3);  // Level 4: a brute, then a thrower at (0, 11)
   World world;
-  world.GetService<Renderer>().settings.headless = true;
-  world.GetService<Audio>().TurnOff("test");
-  PassiveSystem::Install(world);
+  MakeHeadless(world, "test");
   ASSERT_TRUE(LoadFirstScene(world));
   for (int i = 0; i < 30; ++i) world.Step(test::TestWorld::kFrame);
   LevelManager& lm = *LevelManager::Instance;

@@ -29,6 +29,17 @@ class OffscreenGl : public ::testing::Test {
     config.height = height;
     std::string error;
     ASSERT_TRUE(window.Open(config, error)) << error;
+    AttachGl(width, height);
+  }
+  // Replaces the world by a fresh one drawing through a new GL back end on the open surface.
+  void NewWorld(int width, int height) {
+    world.reset();  // its GL objects go first, while the context is current
+    world = std::make_unique<TestWorld>();
+    AttachGl(width, height);
+  }
+  // Gives the world's renderer a GL back end drawing width x height.
+  void AttachGl(int width, int height) {
+    std::string error;
     auto backend = CreateGlBackend(error);
     ASSERT_TRUE(backend) << error;
     renderer().AttachBackend(std::move(backend));

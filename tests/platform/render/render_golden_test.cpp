@@ -53,13 +53,7 @@ TEST_F(RenderGolden, FlatTestScene) {
 class ShadowReuse : public test::OffscreenGl {
  protected:
   RgbImage Shot(const std::function<void(World&)>& edit, int editAfter, int frames) {
-    world.reset();
-    world = std::make_unique<test::TestWorld>();
-    std::string error;
-    auto backend = CreateGlBackend(error);
-    EXPECT_TRUE(backend) << error;
-    renderer().AttachBackend(std::move(backend));
-    renderer().SetScreenSize(270, 480);
+    NewWorld(270, 480);
     LoadTestScene("render_test");
     for (int i = 0; i < frames; ++i) {
       if (i == editAfter) edit(scene());

@@ -138,13 +138,8 @@ TEST_F(CulledPass, KeepsTheVisibleAndTheCastersThatShadeTheViewDropsTheRest) {
 class CulledPicture : public test::OffscreenGl {
  protected:
   void Build(int side) {
-    world.reset();
-    world = std::make_unique<test::TestWorld>();
-    std::string error;
-    auto backend = CreateGlBackend(error);
-    ASSERT_TRUE(backend) << error;
-    renderer().AttachBackend(std::move(backend));
-    renderer().SetScreenSize(90, 160);
+    NewWorld(90, 160);
+    if (HasFatalFailure()) return;
     cube = Mesh{};
     for (Vec3 p : {Vec3(-0.5f, 0, -0.5f), Vec3(0.5f, 0, -0.5f), Vec3(0.5f, 0, 0.5f), Vec3(-0.5f, 0, 0.5f)}) {
       cube.vertices.push_back({p, {0, 1, 0}});

@@ -20,13 +20,7 @@ class WarmUp : public test::OffscreenGl {
   // way a game goes on: shadow qualities in turn, and a new object showing every mesh of the
   // content. Returns the resources those frames made.
   std::uint64_t ResourcesMadeByFrames(bool warmUp) {
-    world.reset();
-    world = std::make_unique<test::TestWorld>();
-    std::string error;
-    auto backend = CreateGlBackend(error);
-    EXPECT_TRUE(backend) << error;
-    renderer().AttachBackend(std::move(backend));
-    renderer().SetScreenSize(90, 160);
+    NewWorld(90, 160);
     LoadTestScene("render_test");
     if (warmUp) {
       RenderWarmUp set;
