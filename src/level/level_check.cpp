@@ -98,6 +98,9 @@ std::vector<std::string> FindUnwinnable(World& world, const GameObject& root, co
 void RegisterLevelContentCheck() {
   FolderContentChecks::Register([](const std::filesystem::path&, Assets& assets) {
     const PlayedGame game = ReadPlayedGame(assets);
+    // Content whose first scene runs no LevelManager plays none of its levels as this game's: there
+    // is nothing to prove winnable (and the check, registered once per process, meets such folders).
+    if (!game.listed) return;
     const PlayerReach reach = PlayerReach::Of(game.teleportRange, game.swordRange);
     for (const AssetRef<GameObject>& level : game.levels) {
       if (!level) continue;  // failed to load: its errors are reported already

@@ -233,6 +233,7 @@ PlayedGame ReadPlayedGame(Assets& assets) {
     game.levels = LevelsInOrder(assets);
     return game;
   }
+  game.listed = true;
   for (const Ref<Level>& level : manager->Levels) {
     if (!level) {
       game.levels.emplace_back();

@@ -33,6 +33,7 @@ struct PlayedGame {
   std::vector<AssetRef<GameObject>> levels;
   float teleportRange = 0;
   float swordRange = 0;  // the player's sword's reach (AbilityAttackMelee._range)
+  bool listed = false;   // the levels are those the first scene's LevelManager plays, not the folder's
 };
 PlayedGame ReadPlayedGame(Assets& assets);
 // "Level2" < "Level10": digit runs compare as numbers, the rest as text.

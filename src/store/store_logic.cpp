@@ -93,6 +93,8 @@ void StoreLogic::PageActive(StoreSection& section) {
 
 void StoreLogic::BuildStore(StoreSection& store) {
   PageActive(store);
+  // A refusal answered a press on the page being left: over another page it reads as about that one.
+  ShowNotice("");
   // Cells are never reused: every build starts from fresh copies of the template.
   for (const Ref<StoreCell>& cell : _cellsList)
     if (cell) world()->Destroy(cell->gameObject());

@@ -8,7 +8,8 @@
 // The screen says where the player stands: the balance; on every cell "Equipped", "Owned" or the
 // price (tinted when the balance cannot pay it); on the buy button "Buy" and the price, or
 // "Equipped" / "Equip" for what the player has. A purchase the balance cannot pay answers with a
-// notice and the refusal sound. Free upgrades (the starting ones) count as owned without a purchase.
+// notice and the refusal sound; the notice goes with the next cell or tab click. Free upgrades (the
+// starting ones) count as owned without a purchase.
 
 #include <optional>
 #include <string>

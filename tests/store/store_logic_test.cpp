@@ -281,13 +281,20 @@ TEST_F(StoreLogicTest, ClickingANotBoughtCellTwiceLeavesOnePurchaseListener) {
   EXPECT_EQ(SavePrefs::Money(), 1000 - TestUpgrades::Sword(2)->Cost);
 }
 
-// The buy button stays bound to the last offered upgrade after a tab click destroys its cell.
+// The buy button stays bound to the last offered upgrade after a tab click destroys its cell; the
+// refusal of a press on it belongs to the page it was made on and goes with a tab click.
 TEST_F(StoreLogicTest, TheBuyButtonStillSellsTheOfferAfterItsCellIsGone) {
   OpenFromWin();
-  SavePrefs::SetMoney(1000);
+  SavePrefs::SetMoney(0);
   Cell(4).SelectButton->Click();
+  Buy().Click();
+  ASSERT_NE(Notice(), "");
+  const std::string offer = Offer();
   Tab(2).Click();
   tw.Step();
+  EXPECT_EQ(Notice(), "") << "no refusal left standing over another page";
+  EXPECT_EQ(Offer(), offer);
+  SavePrefs::SetMoney(1000);
   Buy().Click();
   EXPECT_TRUE(Bought("TestSkin0"));
   EXPECT_EQ(player.upgrades->GetUpgrade(TypesUpgrades::Skin)->Upgrade, TestUpgrades::Skin(0));
