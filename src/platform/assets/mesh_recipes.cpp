@@ -109,11 +109,13 @@ struct CapsuleParams {
 struct CylinderParams {
   float radius = 0.5f, height = 1.0f;
   int segments = 16;
+  bool sides = true;  // false: the two end faces only (a far coin's stand-in)
   Rgba color{1, 1, 1, 1};
   void Fields(FieldVisitor& v) {
     v("radius", radius);
     v("height", height);
     v("segments", segments);
+    v("sides", sides);
     v("color", color);
   }
 };
@@ -144,10 +146,10 @@ void EnsureBuiltIns() {
     mesh_build::Capsule(m, p.radius, p.height, Segments(p.segments, 3), Segments(p.rings, 1), p.color);
   });
   MeshRecipes::Register<CylinderParams>("cylinder", [](const CylinderParams& p, Mesh& m) {
-    mesh_build::Cylinder(m, p.radius, p.radius, p.height, Segments(p.segments, 3), p.color);
+    mesh_build::Cylinder(m, p.radius, p.radius, p.height, Segments(p.segments, 3), p.color, p.sides);
   });
   MeshRecipes::Register<CylinderParams>("cone", [](const CylinderParams& p, Mesh& m) {
-    mesh_build::Cylinder(m, p.radius, 0.0f, p.height, Segments(p.segments, 3), p.color);
+    mesh_build::Cylinder(m, p.radius, 0.0f, p.height, Segments(p.segments, 3), p.color, p.sides);
   });
   RegisterFlatRecipes();
 }
@@ -202,11 +204,11 @@ void Capsule(Mesh& mesh, float radius, float height, int segments, int rings, Rg
   mesh.Changed();
 }
 
-void Cylinder(Mesh& mesh, float radiusBottom, float radiusTop, float height, int segments, Rgba color) {
+void Cylinder(Mesh& mesh, float radiusBottom, float radiusTop, float height, int segments, Rgba color, bool sides) {
   segments = std::max(segments, 3);
   const float y0 = -height * 0.5f, y1 = height * 0.5f;
   const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-  for (int s = 0; s <= segments; ++s) {
+  for (int s = 0; sides && s <= segments; ++s) {
     const float t = static_cast<float>(s) / static_cast<float>(segments);
     const float phi = 2.0f * kPi * t;
     const Vec3 radial(std::cos(phi), 0, std::sin(phi));
@@ -214,7 +216,7 @@ void Cylinder(Mesh& mesh, float radiusBottom, float radiusTop, float height, int
     AddVertex(mesh, radial * radiusBottom + Vec3(0, y0, 0), n, {t, 0}, color);
     AddVertex(mesh, radial * radiusTop + Vec3(0, y1, 0), n, {t, 1}, color);
   }
-  for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+  for (std::uint32_t s = 0; sides && s < static_cast<std::uint32_t>(segments); ++s) {
     const std::uint32_t i = base + 2 * s;
     AddQuad(mesh, i, i + 2, i + 3, i + 1);
   }

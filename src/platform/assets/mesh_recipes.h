@@ -6,7 +6,7 @@
 //                       "Coin": {"recipe": "cylinder", "radius": 0.3, "height": 0.05, "segments": 16}}
 //
 // The host's recipes: box (size, center), sphere (radius, segments, rings), capsule (radius, height,
-// segments, rings), cylinder and cone (radius, height, segments), and the flat shapes of
+// segments, rings), cylinder and cone (radius, height, segments, sides), and the flat shapes of
 // flat_recipes.h (flat_ring, flat_cross); each also takes "color", the vertex colour. Other modules register more (a
 // humanoid, rounded sword blades) before loading.
 
@@ -53,9 +53,10 @@ void Box(Mesh& mesh, Vec3 size, Vec3 center = Vec3(0), Rgba color = {1, 1, 1, 1}
 void Sphere(Mesh& mesh, float radius, int segments = 16, int rings = 8, Rgba color = {1, 1, 1, 1});
 // A cylinder with hemispherical caps; `height` is the total height along Y.
 void Capsule(Mesh& mesh, float radius, float height, int segments = 16, int rings = 4, Rgba color = {1, 1, 1, 1});
-// Along Y, base at -height/2. A cone is a cylinder with a top radius of 0.
+// Along Y, base at -height/2. A cone is a cylinder with a top radius of 0. Without `sides`, only
+// the end faces.
 void Cylinder(Mesh& mesh, float radiusBottom, float radiusTop, float height, int segments = 16,
-              Rgba color = {1, 1, 1, 1});
+              Rgba color = {1, 1, 1, 1}, bool sides = true);
 }  // namespace mesh_build
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ class MeshId {
   mutable bool _onGpu = false;
 };
 
+class Mesh;
+
+// A coarser mesh drawn in a mesh's place where that one looks small: where the sphere around its
+// drawn bounds spans at most `maxPixels` of the view's height (a far coin needs no twenty sides).
+struct MeshLod {
+  std::shared_ptr<const Mesh> mesh;
+  float maxPixels = 0;
+};
+
 class Mesh {
  public:
   std::string name;
@@ -56,6 +66,9 @@ class Mesh {
   // Bind pose of a skinned mesh: for each bone, the inverse of its world matrix at bind time.
   std::vector<Mat4> bindPoses;
   std::vector<std::string> boneNames;  // names of the skeleton's bones, parallel to bindPoses
+  // Coarser stand-ins, from the largest maxPixels down; static meshes only (a skinned mesh is
+  // always drawn whole).
+  std::vector<MeshLod> lods;
 
   Vec3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
   // Bumped on every change so the renderer re-uploads.

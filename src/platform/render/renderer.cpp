@@ -95,6 +95,21 @@ float BlobStrength(const DirectionalLightData& light, const Rgba& ambient) {
   return sun + sky > 0 ? light.shadowStrength * sun / (sun + sky) : 0;
 }
 
+// The mesh to draw for `mesh` placed in `worldBounds`: the coarsest of its stand-ins whose size
+// still covers what the bounds span on screen (the whole mesh near the eye or behind it).
+const Mesh* LevelOfDetail(const Mesh& mesh, const Bounds& worldBounds, const CameraView& view, int passHeight) {
+  const Vec4 clip = view.projection * (view.view * Vec4(worldBounds.center(), 1.0f));
+  if (!(clip.w > 1e-4f)) return &mesh;
+  const float diameter = glm::length(worldBounds.max - worldBounds.min);
+  const float pixels = diameter * std::abs(view.projection[1][1]) * 0.5f * static_cast<float>(passHeight) / clip.w;
+  const Mesh* chosen = &mesh;
+  for (const MeshLod& lod : mesh.lods) {
+    if (!lod.mesh || pixels > lod.maxPixels) break;
+    chosen = lod.mesh.get();
+  }
+  return chosen;
+}
+
 }  // namespace
 
 void UiPass::AddQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const Rgba& color, std::uint32_t texture) {
@@ -178,6 +193,8 @@ class Renderer::Context final : public DrawContext {
  private:
   bool Admit(DrawCommand& c, const Bounds& worldBounds) { return _r.Admit(c, worldBounds); }
   void Append(DrawCommand& c, const Bounds& worldBounds) {
+    if (c.mesh && !c.boneCount && !c.mesh->lods.empty())
+      c.mesh = LevelOfDetail(*c.mesh, worldBounds, _view, _pass.height);
     c.viewDepth = ViewDepth(_view.view, worldBounds.center());
     c.texture = _r.UseTexture(c.material->texture, "material", c.material->name);
     if (IsTransparent(*c.material)) {
@@ -621,8 +638,12 @@ void Renderer::WarmUp(const RenderWarmUp& set) {
     }
     (IsTransparent(material) ? pass.transparent : pass.opaque).push_back(c);
   };
-  for (const Mesh* mesh : set.meshes)
-    if (mesh && !mesh->indices.empty()) add(*mesh, _defaultMaterial);
+  for (const Mesh* mesh : set.meshes) {
+    if (!mesh) continue;
+    if (!mesh->indices.empty()) add(*mesh, _defaultMaterial);
+    for (const MeshLod& lod : mesh->lods)
+      if (lod.mesh && !lod.mesh->indices.empty()) add(*lod.mesh, _defaultMaterial);
+  }
   std::vector<const Material*> materials = set.materials;
   materials.insert(materials.end(), {&_defaultMaterial, &_lineMaterial, &_blobMaterial});
   for (const Material* material : materials) {

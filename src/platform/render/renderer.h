@@ -114,11 +114,12 @@ class Renderer : public WorldService {
   void RenderCamera(Camera& camera);
   // Builds the pass of a camera without drawing it (tests inspect it); valid until the next build.
   const ScenePass& BuildPass(Camera& camera);
-  // Draws, off screen and before the first frame, one of everything `set` holds (each mesh, each
-  // material on a static and a skinned quad, the blob disc, dynamic quads), with the shadow map
-  // when it may be used and without, on the screen and on a target of a scaled scene, then the
-  // overlays (the UI), and clears the screen: the frames after it make no shader, buffer, texture
-  // or shadow map, and the driver has compiled its state for each. Nothing without a GPU.
+  // Draws, off screen and before the first frame, one of everything `set` holds (each mesh and its
+  // levels of detail, each material on a static and a skinned quad, the blob disc, dynamic quads),
+  // with the shadow map when it may be used and without, on the screen and on a target of a scaled
+  // scene, then the overlays (the UI), and clears the screen: the frames after it make no shader,
+  // buffer, texture or shadow map, and the driver has compiled its state for each. Nothing without
+  // a GPU.
   void WarmUp(const RenderWarmUp& set);
   // Reads the screen after the last RenderFrame into `out` (black without a GPU).
   void ReadScreen(RgbImage& out);

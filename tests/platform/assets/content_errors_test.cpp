@@ -172,6 +172,18 @@ const BrokenCase kBrokenCases[] = {
       "meshes/m.json#/Blob/recipe: expected a recipe name (box, capsule, cone, cylinder, sphere, ...), got the string "
       "\"blob\"",
       "meshes/m.json#/Tube/radius: expected a number, got the string \"wide\""}},
+    {"bad_levels_of_detail",
+     {{"meshes/m.json",
+       R"({"Coin": {"recipe": "cylinder", "segments": 20, "lods": [{"maxPixels": 30, "segments": 12},
+             {"maxPixels": 40, "segments": 8}, {"segments": 6}, {"maxPixels": 0}, {"maxPixels": 10, "segmnets": 4}]},
+           "Slab": {"recipe": "box", "lods": {"maxPixels": 3}}})"}},
+     {"meshes/m.json#/Coin/lods/1/maxPixels: expected a size below the last level's 30 pixels (the list runs from "
+      "near to far), got the number 40",
+      "meshes/m.json#/Coin/lods/2: expected a level of detail {\"maxPixels\": ..., and the recipe's keys it "
+      "changes}, got an object",
+      "meshes/m.json#/Coin/lods/3/maxPixels: expected a number above 0, at most 100000, got the number 0",
+      "meshes/m.json#/Coin/lods/4/segmnets: unknown field \"segmnets\" of the recipe",
+      "meshes/m.json#/Slab/lods: expected a list of levels of detail [{\"maxPixels\": ..., ...}], got an object"}},
     {"bad_material",
      {{"materials/m.json", R"({"Glass": {"blend": "Glassy", "shine": 1}})"}},
      {"materials/m.json#/Glass/blend: expected one of Opaque, Alpha, Additive, got the string \"Glassy\"",

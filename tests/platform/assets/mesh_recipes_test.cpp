@@ -71,6 +71,10 @@ const RecipeCase kRecipes[] = {
      R"({"recipe": "cylinder", "radius": 1, "height": 0.5, "segments": 16})",
      {-1, -0.25f, -1},
      {1, 0.25f, 1}},
+    {"cylinder_end_faces_only",
+     R"({"recipe": "cylinder", "radius": 1, "height": 0.5, "segments": 8, "sides": false})",
+     {-1, -0.25f, -1},
+     {1, 0.25f, 1}},
     {"cone", R"({"recipe": "cone", "radius": 0.5, "height": 2, "segments": 8})", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
 };
 

@@ -133,6 +133,44 @@ TEST_F(CulledPass, KeepsTheVisibleAndTheCastersThatShadeTheViewDropsTheRest) {
   }
 }
 
+// A mesh with stand-ins is drawn whole near the eye and by the coarsest stand-in that still covers
+// its size on screen farther away; the view's pixel height decides, so a phone's larger screen
+// keeps more detail at the same distance.
+TEST_F(CulledPass, FarCopiesOfAMeshDrawItsCoarserStandIns) {
+  auto middle = std::make_shared<Mesh>(cube), far = std::make_shared<Mesh>(cube);
+  cube.lods = {{middle, 40}, {far, 20}};
+  // The cube's bounds are 1.73 across; the camera's 60-degree view is 960 pixels high (headless).
+  // Each cube lies on the view's axis, `depth` from the eye (its height names it below).
+  auto onAxis = [&](const char* name, float depth, float scale = 1) {
+    return Place(name, Vec3(0, 10, -10) + depth * glm::normalize(Vec3(0, -1, 1)), Vec3(scale)).transform().position().y;
+  };
+  const float nearY = onAxis("Near", 14);                     // about 100 pixels
+  const float fartherY = onAxis("Farther", 57);               // about 25
+  const float farY = onAxis("Far", 120);                      // about 12
+  const float bigY = onAxis("Twice as big, as far", 121, 2);  // about 24
+  Renderer& r = t.world.GetService<Renderer>();
+  r.settings.shadowQuality = ShadowQuality::Off;
+  struct Case {
+    float y;
+    const Mesh* drawn960;
+    const Mesh* drawn1920;
+  };
+  const Case cases[] = {{nearY, &cube, &cube},
+                        {fartherY, middle.get(), &cube},
+                        {farY, far.get(), middle.get()},
+                        {bigY, middle.get(), &cube}};
+  for (int height : {960, 1920}) {
+    r.SetScreenSize(height * 9 / 16, height);
+    const ScenePass& pass = r.BuildPass(*camera);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "y " << c.y << ", " << height << " pixels high");
+      const DrawCommand* d = Find(pass, c.y);
+      ASSERT_TRUE(d);
+      EXPECT_EQ(d->mesh, height == 960 ? c.drawn960 : c.drawn1920);
+    }
+  }
+}
+
 // With a GPU: a field of cubes of one mesh around and behind the camera, lit with shadows. Culled
 // and not, the picture is the same; repeated cubes cost no more draw calls than a few.
 class CulledPicture : public test::OffscreenGl {

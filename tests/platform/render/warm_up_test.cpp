@@ -1,7 +1,8 @@
 // The warm-up at load: one draw of every mesh and material of the content, with and without the
 // shadow map, before the first frame. After it, frames make no GPU resource of their own (no
 // program, buffer, texture or shadow map), also when a new object (a level's) shows meshes and
-// materials the scene had not drawn yet, and when the shadow quality changes.
+// materials the scene had not drawn yet (near and far, where a mesh's coarser stand-ins show), and
+// when the shadow quality changes.
 
 #include <gtest/gtest.h>
 
@@ -36,16 +37,20 @@ class WarmUp : public test::OffscreenGl {
       renderer().settings.shadowQuality = quality;
       world->Step(2);
     }
-    // A level comes: every mesh of the content on the floor, each with a material of its own.
+    // A level comes: every mesh of the content on the floor, each with a material of its own, at
+    // sizes from large to a few pixels (a mesh with coarser stand-ins shows each of them).
     renderer().settings.shadowQuality = ShadowQuality::Map;
     const auto materials = assets.FindAll<Material>();
     int i = 0;
     for (const AssetRef<Mesh>& m : assets.FindAll<Mesh>()) {
       if (m->skinned()) continue;  // drawn by skinned renderers, which this scene has none of
-      GameObject& o = scene().CreateGameObject("Level piece");
-      o.transform().SetPosition({static_cast<float>(i % 5) - 2, 0, static_cast<float>(i / 5)});
-      o.AddComponent<MeshFilter>().sharedMesh = m;
-      o.AddComponent<MeshRenderer>().sharedMaterial = materials[static_cast<std::size_t>(i) % materials.size()];
+      for (float scale : {1.0f, 0.5f, 0.2f, 0.05f}) {
+        GameObject& o = scene().CreateGameObject("Level piece");
+        o.transform().SetPosition({static_cast<float>(i % 5) - 2, 0, static_cast<float>(i / 5)});
+        o.transform().SetLocalScale(Vec3(scale));
+        o.AddComponent<MeshFilter>().sharedMesh = m;
+        o.AddComponent<MeshRenderer>().sharedMaterial = materials[static_cast<std::size_t>(i) % materials.size()];
+      }
       ++i;
     }
     world->Step(2);
