@@ -3,6 +3,7 @@
 #include <string>
 
 #include "combat/ability_animate.h"
+#include "combat/ability_attack_melee.h"
 #include "combat/ability_health.h"
 #include "combat/character.h"
 #include "framework/game_settings.h"
@@ -216,6 +217,10 @@ void LevelManager::SpawnPlayer() {
   const Vec3 start = level->StartPoint->position();
   if (TeleportAbility* teleport = TeleportOf(Player)) teleport->bufferPointTp = start;
   if (Player) Player->transform().SetPosition(start);
+  // The hero faces the way in: the sword turns the body toward each enemy it swings at, and the
+  // last swing of the level before would leave the hero turned toward nothing.
+  if (AbilityAttackMelee* sword = Player ? Player->GetAbility<AbilityAttackMelee>() : nullptr)
+    if (GameObject* body = sword->_visual.get()) body->transform().SetRotation(level->StartPoint->rotation());
 }
 
 Transform* LevelManager::LevelParent() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "levelgen/layout_check.h"
@@ -474,10 +475,18 @@ LevelRecipe LevelGenerator::RecipeFor(int difficulty) {
 
 GeneratedLevel LevelGenerator::Generate(std::uint64_t seed, int difficulty) {
   const int d = std::clamp(difficulty, kMinDifficulty, kMaxDifficulty);
+  // The enemies stand where the opening picture shows them, so a layout of narrow pieces near the
+  // start finds room for fewer than the difficulty asks: such a layout is laid out again, and when
+  // none of the attempts finds room for all of them, the one that holds the most is played.
+  const std::size_t wanted = static_cast<std::size_t>(RecipeFor(d).enemies);
+  std::optional<GeneratedLevel> fullest;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     GeneratedLevel level = Builder(seed, d, attempt, false).Build();
-    if (CheckLayout(level).empty()) return level;
+    if (!CheckLayout(level).empty()) continue;
+    if (level.enemies.size() >= wanted) return level;
+    if (!fullest || level.enemies.size() > fullest->enemies.size()) fullest = std::move(level);
   }
+  if (fullest) return std::move(*fullest);
   // Halls only, nothing in the way: a layout that keeps the rules (a seed reaching here is rare).
   for (int attempt = 0;; ++attempt) {
     GeneratedLevel level = Builder(seed, d, attempt, true).Build();

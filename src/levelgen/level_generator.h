@@ -6,8 +6,9 @@
 // across water, holding coins or a thrower; islands joined by hops; two routes split by a wall, one
 // with coins and one without; narrow bridges with a blade. The enemies stand in the first 20 units,
 // where the camera opens on all of them; coins lie off the direct line. A layout that breaks a rule
-// every level keeps (CheckLayout) is laid out again from the next stream of the same seed, so
-// the same seed and difficulty always give the same level, byte for byte, on every machine.
+// every level keeps (CheckLayout), or has room near the start for fewer enemies than the difficulty
+// asks, is laid out again from the next stream of the same seed, so the same seed and difficulty
+// always give the same level, byte for byte, on every machine.
 
 #include <cstdint>
 

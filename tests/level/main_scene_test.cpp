@@ -353,6 +353,31 @@ TEST_F(MainScene, ALandingAnywhereOnAFirstLevelDiscKillsItsBruteUnhurt) {
     }
 }
 
+// A level starts with the hero facing the way in, not toward the enemy the last swing was turned
+// to (the sword turns the body and nothing turned it back: level 4 began with the hero side-on).
+TEST_F(MainScene, ALevelStartsWithTheHeroFacingTheWayIn) {
+  struct Case {
+    const char* name;
+    int level;  // loaded after the kill: 0 restarts the first level
+  };
+  for (const Case c : {Case{"the next level", 1}, Case{"a restart", 0}}) {
+    SCOPED_TRACE(c.name);
+    manager->SetLevel(0);
+    Step(2);
+    TutorArrows& tutor = *Current().Tutor;
+    Hop(*tutor.Mark());
+    AbilityHealth& brute = *tutor.tutors[0].Enemy->GetAbility<AbilityHealth>();
+    ASSERT_TRUE(StepUntil([&] { return brute.HP() <= 0; }, 6));
+    const Transform& body = manager->Player->GetAbility<AbilityAttackMelee>()->_visual->transform();
+    const auto facing = [&] { return Flat(body.rotation() * Vec3(0, 0, 1)); };
+    ASSERT_LT(glm::dot(facing(), Vec3(0, 0, 1)), 0.98f) << "the kill turned the hero toward the brute";
+    manager->SetLevel(c.level);
+    Step(2);
+    const Vec3 in = Flat(Current().StartPoint->rotation() * Vec3(0, 0, 1));
+    EXPECT_GT(glm::dot(facing(), in), 0.999f);
+  }
+}
+
 // Level 2 teaches banking coins, so a player follows its coin line hop by hop; the last coin before
 // the brute must be a place to fight from, in the sword's reach and out of the brute's.
 TEST_F(MainScene, TheSecondLevelsCoinLineEndsWhereTheSwordKillsTheBruteUnhurt) {

@@ -58,7 +58,7 @@ TEST(LevelGenerator, TheSameSeedWritesTheSameFile) {
   std::uint64_t digest = 1469598103934665603ull;
   for (int i = 0; i < 60; ++i)
     digest = Fnv1a(WriteLevelJson(LevelGenerator::Generate(i * 7919 + 1, i % 30 + 1)), digest);
-  EXPECT_EQ(digest, 1467448071994285523ull) << digest;
+  EXPECT_EQ(digest, 8349155522240099292ull) << digest;
 }
 
 TEST(LevelGenerator, DifficultiesOutsideTheRangeAreClamped) {
@@ -84,8 +84,9 @@ class GeneratedLevels : public ::testing::Test {
   LevelManager* manager = nullptr;
 };
 
-// Two hundred seeds spread over the difficulties: each loads clean, keeps the layout rules, and on the
-// loaded floor every enemy has reachable floor in sword reach and the exit reachable floor under it.
+// Two hundred seeds spread over the difficulties: each loads clean, keeps the layout rules, holds the
+// enemies its difficulty asks for, and on the loaded floor every enemy has reachable floor in sword
+// reach and the exit reachable floor under it.
 TEST_F(GeneratedLevels, TwoHundredSeedsLoadCleanAndEveryEnemyAndTheExitAreReachable) {
   std::map<PieceKind, int> pieces;
   for (int i = 0; i < 200; ++i) {
@@ -95,7 +96,9 @@ TEST_F(GeneratedLevels, TwoHundredSeedsLoadCleanAndEveryEnemyAndTheExitAreReacha
     SCOPED_TRACE(generated.Name() + ": " + generated.PieceList());
     for (PieceKind p : generated.pieces) ++pieces[p];
     ASSERT_EQ(CheckLayout(generated), "");
-    EXPECT_GE(static_cast<int>(generated.enemies.size()), 1);
+    // A hard level fights as hard as its difficulty asks: narrow pieces near the start must not
+    // leave room for only two or three of its enemies (one short where no layout of the seed fits all).
+    EXPECT_GE(static_cast<int>(generated.enemies.size()), LevelGenerator::RecipeFor(difficulty).enemies - 1);
     std::string errors;
     auto root = LoadLevelText(WriteLevelJson(generated), generated.Name() + ".json", Assets::Get(), errors);
     ASSERT_NE(root, nullptr) << errors;
