@@ -94,14 +94,14 @@ class ReachGrid {
         if (Square(di * R::kCell) + Square(dj * R::kCell) <= Square(R::kHop))
           halfWidth[static_cast<std::size_t>(di + r)] = std::max(halfWidth[static_cast<std::size_t>(di + r)], dj);
     const int words = (_nz + 63) / 64;
-    const auto row = [words](std::vector<Word>& bits, int i) { return bits.data() + static_cast<std::size_t>(i) * words; };
+    const auto row = [words](std::vector<Word>& bits, int i) {
+      return bits.data() + static_cast<std::size_t>(i) * words;
+    };
     const std::size_t size = static_cast<std::size_t>(_nx) * words;
     std::vector<Word> open(size, 0), frontier(size, 0), next(size, 0);
     // spread[w]: the frontier row spread by w either way along z.
     std::vector<std::vector<Word>> spread(static_cast<std::size_t>(r + 1), std::vector<Word>(size, 0));
-    const auto set = [&](std::vector<Word>& bits, int i, int j) {
-      row(bits, i)[j / 64] |= Word{1} << (j % 64);
-    };
+    const auto set = [&](std::vector<Word>& bits, int i, int j) { row(bits, i)[j / 64] |= Word{1} << (j % 64); };
     for (int i = 0; i < _nx; ++i)
       for (int j = 0; j < _nz; ++j)
         if (_landable[Index(i, j)]) {
