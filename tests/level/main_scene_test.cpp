@@ -223,6 +223,20 @@ TEST_F(MainScene, EveryLevelCanBeWon) {
   }
 }
 
+// A level gives the player time to look it over: nothing strikes a hero standing at the start in
+// the first second, before a person has read the level and pressed (a brute in reach of the start
+// struck at once, and the health bar fell before the first touch).
+TEST_F(MainScene, NoBlowLandsBeforeThePlayerCanAct) {
+  for (std::size_t id = 0; id < manager->Levels.size(); ++id) {
+    manager->SetLevel(static_cast<int>(id));
+    Step();
+    SCOPED_TRACE(Current().gameObject().name());
+    ASSERT_EQ(PlayerHp(), PlayerMaxHp());
+    Step(60);
+    EXPECT_EQ(PlayerHp(), PlayerMaxHp());
+  }
+}
+
 // Every label of the HUD and the game's screens (the store's too), with its longest text, fits its box and stays
 // on screen inside the safe area at both phone sizes, at 20 pixels or more on the small one.
 TEST_F(MainScene, EveryTextIsReadableOnBothPhoneSizes) {

@@ -9,6 +9,10 @@
 // segments, rings), cylinder and cone (radius, height, segments, sides), and the flat shapes of
 // flat_recipes.h (flat_ring, flat_cross); each also takes "color", the vertex colour. Other modules register more (a
 // humanoid, rounded sword blades) before loading.
+//
+// A definition may also list coarser stand-ins drawn where the mesh looks small ("lods": each the
+// same definition with a few keys changed, and the largest size on screen it stands in at; read by
+// the mesh loader in host_asset_kinds.cpp).
 
 #include <functional>
 #include <string>
