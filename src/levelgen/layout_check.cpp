@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace game {
@@ -76,32 +78,75 @@ class ReachGrid {
     return true;
   }
 
-  // Breadth first from the start: each landing's count is a shortest chain's.
+  // Breadth first from the start, one hop at a time: each landing's count is a shortest chain's.
+  // A grid row (one x, every z) is a row of bits, so a hop's reach is found a row at a time: the
+  // landings one hop from the last hop's are, for each row offset di of the hop's disc, that row's
+  // bits spread by the disc's half width at di. This is the disc of offsets a cell at a time, only
+  // without visiting each pair of cells (a generated level is laid out and checked several times
+  // while its player waits for it).
   void Spread() {
+    using Word = std::uint64_t;
     _hops.assign(_landable.size(), -1);
     const int r = R::kHop / R::kCell;
-    std::vector<std::pair<int, int>> offsets;
+    std::vector<int> halfWidth(static_cast<std::size_t>(2 * r + 1), -1);  // per di + r; -1: no cell
     for (int di = -r; di <= r; ++di)
       for (int dj = -r; dj <= r; ++dj)
-        if (Square(di * R::kCell) + Square(dj * R::kCell) <= Square(R::kHop)) offsets.emplace_back(di, dj);
-    std::vector<std::pair<int, int>> frontier;
+        if (Square(di * R::kCell) + Square(dj * R::kCell) <= Square(R::kHop))
+          halfWidth[static_cast<std::size_t>(di + r)] = std::max(halfWidth[static_cast<std::size_t>(di + r)], dj);
+    const int words = (_nz + 63) / 64;
+    const auto row = [words](std::vector<Word>& bits, int i) {
+      return bits.data() + static_cast<std::size_t>(i) * words;
+    };
+    const std::size_t size = static_cast<std::size_t>(_nx) * words;
+    std::vector<Word> open(size, 0), frontier(size, 0), next(size, 0);
+    // spread[w]: the frontier row spread by w either way along z.
+    std::vector<std::vector<Word>> spread(static_cast<std::size_t>(r + 1), std::vector<Word>(size, 0));
+    const auto set = [&](std::vector<Word>& bits, int i, int j) { row(bits, i)[j / 64] |= Word{1} << (j % 64); };
     for (int i = 0; i < _nx; ++i)
       for (int j = 0; j < _nz; ++j)
-        if (_landable[Index(i, j)] && DistanceSquared({X(i), Z(j)}, _level.start) <= Square(R::kHop)) {
-          _hops[Index(i, j)] = 1;
-          frontier.emplace_back(i, j);
+        if (_landable[Index(i, j)]) {
+          if (DistanceSquared({X(i), Z(j)}, _level.start) <= Square(R::kHop)) {
+            _hops[Index(i, j)] = 1;
+            set(frontier, i, j);
+          } else {
+            set(open, i, j);  // landable and not reached yet
+          }
         }
-    for (std::size_t head = 0; head < frontier.size(); ++head) {
-      const auto [i, j] = frontier[head];
-      const int next = _hops[Index(i, j)] + 1;
-      for (const auto& [di, dj] : offsets) {
-        const int a = i + di, b = j + dj;
-        if (a < 0 || b < 0 || a >= _nx || b >= _nz) continue;
-        const std::size_t k = Index(a, b);
-        if (!_landable[k] || _hops[k] >= 0) continue;
-        _hops[k] = next;
-        frontier.emplace_back(a, b);
+    for (int hops = 2;; ++hops) {
+      for (int i = 0; i < _nx; ++i) {
+        const Word* f = row(frontier, i);
+        std::copy(f, f + words, row(spread[0], i));
+        for (int w = 1; w <= r; ++w) {
+          const Word* prev = row(spread[static_cast<std::size_t>(w - 1)], i);
+          Word* out = row(spread[static_cast<std::size_t>(w)], i);
+          for (int k = 0; k < words; ++k) {
+            const Word up = (f[k] << w) | (k > 0 ? f[k - 1] >> (64 - w) : 0);
+            const Word down = (f[k] >> w) | (k + 1 < words ? f[k + 1] << (64 - w) : 0);
+            out[k] = prev[k] | up | down;
+          }
+        }
       }
+      bool any = false;
+      for (int a = 0; a < _nx; ++a) {
+        Word* out = row(next, a);
+        std::fill(out, out + words, 0);
+        for (int di = -r; di <= r; ++di) {
+          const int i = a - di, w = halfWidth[static_cast<std::size_t>(di + r)];
+          if (i < 0 || i >= _nx || w < 0) continue;
+          const Word* in = row(spread[static_cast<std::size_t>(w)], i);
+          for (int k = 0; k < words; ++k) out[k] |= in[k];
+        }
+        Word* o = row(open, a);
+        for (int k = 0; k < words; ++k) {
+          out[k] &= o[k];
+          o[k] &= ~out[k];
+          any |= out[k] != 0;
+        }
+        for (int k = 0; k < words; ++k)
+          for (Word bits = out[k]; bits; bits &= bits - 1) _hops[Index(a, k * 64 + std::countr_zero(bits))] = hops;
+      }
+      if (!any) break;
+      frontier.swap(next);
     }
   }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 #include "levelgen/layout_check.h"
@@ -477,16 +476,22 @@ GeneratedLevel LevelGenerator::Generate(std::uint64_t seed, int difficulty) {
   const int d = std::clamp(difficulty, kMinDifficulty, kMaxDifficulty);
   // The enemies stand where the opening picture shows them, so a layout of narrow pieces near the
   // start finds room for fewer than the difficulty asks: such a layout is laid out again, and when
-  // none of the attempts finds room for all of them, the one that holds the most is played.
+  // none of the attempts finds room for all of them, the one that holds the most is played (the
+  // first of those). The rules are checked (the costly part) only on a layout that could be played.
   const std::size_t wanted = static_cast<std::size_t>(RecipeFor(d).enemies);
-  std::optional<GeneratedLevel> fullest;
+  std::vector<GeneratedLevel> short_;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     GeneratedLevel level = Builder(seed, d, attempt, false).Build();
-    if (!CheckLayout(level).empty()) continue;
-    if (level.enemies.size() >= wanted) return level;
-    if (!fullest || level.enemies.size() > fullest->enemies.size()) fullest = std::move(level);
+    if (level.enemies.size() < wanted)
+      short_.push_back(std::move(level));
+    else if (CheckLayout(level).empty())
+      return level;
   }
-  if (fullest) return std::move(*fullest);
+  std::stable_sort(short_.begin(), short_.end(), [](const GeneratedLevel& a, const GeneratedLevel& b) {
+    return a.enemies.size() > b.enemies.size();
+  });
+  for (GeneratedLevel& level : short_)
+    if (CheckLayout(level).empty()) return std::move(level);
   // Halls only, nothing in the way: a layout that keeps the rules (a seed reaching here is rare).
   for (int attempt = 0;; ++attempt) {
     GeneratedLevel level = Builder(seed, d, attempt, true).Build();
