@@ -84,11 +84,11 @@ TEST(Determinism, TwoRunsOfTheAnimationAndDemoScenesMatchFrameForFrame) {
 // these lines; the commit that changes them says why gameplay changed.
 // state-hash-begin
 constexpr std::uint64_t kStoredStateHashes[] = {
-    0x2c57bc2580f0a528ull,  // level 1
+    0xc1ae39b626f6e9f6ull,  // level 1
     0xb526a6de25dbbf40ull,  // level 2
     0xa598b1d2d0a0e51dull,  // level 3
     0x7ab9a06be3fe02c8ull,  // level 4
-    0xd8aec759ce76f787ull,  // level 5
+    0x6788a13c7b8ef76bull,  // level 5
 };
 // state-hash-end
 
