@@ -122,7 +122,7 @@ void CameraCont::FollowLevel() {
     _overview = false;
 }
 
-void CameraCont::CollectPoints(Vec3 hero) {
+void CameraCont::CollectPoints(Vec3 hero, bool everyone) {
   const Vec3 up{0, BodyHeight, 0};
   _points.clear();
   _points.push_back(hero);
@@ -137,7 +137,7 @@ void CameraCont::CollectPoints(Vec3 hero) {
       const Transform& enemy = enemies->GetChild(i);
       if (!Alive(enemy.gameObject())) continue;
       const float d = Flat(enemy.position(), hero);
-      if (_overview || d <= FrameRadius) {
+      if ((_overview && everyone) || d <= FrameRadius) {
         _points.push_back(enemy.position());
         _points.push_back(enemy.position() + up);
       } else if (d < nearestDistance) {
@@ -289,6 +289,17 @@ Vec3 CameraCont::TargetPosition() {
   if (!in.ok()) {
     across = true;
     in = fitAcross(d);
+  }
+  if (!in.ok() && _overview && !fitAcross(MaxDistance).ok()) {
+    // A level too big to show whole before the first hop: frame the hero and what is near, as
+    // after it, rather than a middle of the crowd that leaves the hero off the screen.
+    CollectPoints(hero, false);
+    across = false;
+    in = fitOnSide(d);
+    if (!in.ok()) {
+      across = true;
+      in = fitAcross(d);
+    }
   }
   if (!in.ok()) {
     float lo = Distance, hi = MaxDistance;

@@ -46,7 +46,9 @@ class CameraCont : public Behaviour {
  private:
   struct Band;
   void FollowLevel();
-  void CollectPoints(Vec3 hero);
+  // `everyone`: every live enemy in the overview; false: only the near ones (or the nearest), as
+  // after the first hop.
+  void CollectPoints(Vec3 hero, bool everyone = true);
   void FindFloor();
   Band ScreenBand();
 

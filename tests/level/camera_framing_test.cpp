@@ -203,6 +203,36 @@ TEST_F(CameraFraming, AtEveryLevelsStartEveryEnemyIsOnScreenAndClearOfTheHud) {
   }
 }
 
+// A level too big to frame whole, even from the camera's farthest: the opening view shows the
+// player and what is near, not a middle of the crowd that leaves the player off the screen.
+TEST_F(CameraFraming, ALevelTooBigToShowWholeOpensOnThePlayer) {
+  constexpr const char* kHuge = R"({"components": [{"type": "Level", "StartPoint": "@StartPoint",
+      "Escape": "@Escape#EscapeLevel", "EnemyParent": "@EnemyParent"}], "children": [
+    {"name": "Floors", "children": [{"template": "FloorTile", "position": [0, 0, 60], "scale": [100, 1, 124]}]},
+    {"name": "StartPoint", "position": [0, 0, 0]},
+    {"name": "EnemyParent", "children": [
+      {"template": "Brute", "name": "Near", "position": [1, 0, 6], "rotation": [0, 180, 0]},
+      {"template": "Brute", "name": "Far left", "position": [-44, 0, 118], "rotation": [0, 180, 0]},
+      {"template": "Brute", "name": "Far right", "position": [44, 0, 118], "rotation": [0, 180, 0]},
+      {"template": "Brute", "name": "Wide left", "position": [-44, 0, 6], "rotation": [0, 180, 0]},
+      {"template": "Brute", "name": "Wide right", "position": [44, 0, 6], "rotation": [0, 180, 0]}]},
+    {"template": "Exit", "name": "Escape", "position": [0, 0, 120]}]})";
+  std::string errors;
+  auto huge = LoadLevelText(kHuge, "Huge", Assets::Get(), errors);
+  ASSERT_NE(huge, nullptr) << errors;
+  for (const Screen& s : kScreens) {
+    Use(s);
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    manager->PlayLevel(*LevelOf(*huge));
+    tw.Step(2);
+    world().GetService<UiSystem>().Layout();
+    const Level& level = *manager->_levelHandler;
+    const auto hud = Hud();
+    EXPECT_EQ(BodyShown(manager->Player->transform(), hud), "") << "the player";
+    EXPECT_EQ(BodyShown(level.EnemyParent->GetChild(0), hud), "") << "the nearest enemy";
+  }
+}
+
 TEST_F(CameraFraming, WhereverThePlayerFightsItsNearestEnemyAndTheOpenExitStayInView) {
   for (const Screen& s : kScreens) {
     Use(s);
