@@ -1,8 +1,9 @@
 #pragma once
 // The endless run's levels: depth n (from 1) plays a generated level at difficulty
-// min(kFirstEndlessDifficulty + n - 1, 30), whose seed is the first of EndlessSeed(n, 0), EndlessSeed(n, 1), ... that the bot wins. Every
-// player meets the same levels in the same order, which is what lets a build ship the seeds it
-// proved (BuiltInProvenSeed) to a platform that cannot prove a level while the game runs.
+// min(kFirstEndlessDifficulty + n - 1, 30), whose seed is the first of EndlessSeed(n, 0),
+// EndlessSeed(n, 1), ... that the bot wins. Every player meets the same levels in the same order,
+// which is what lets a build ship the seeds it proved (BuiltInProvenSeed) to a platform that cannot
+// prove a level while the game runs.
 
 #include <cstdint>
 #include <functional>
