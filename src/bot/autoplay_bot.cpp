@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <queue>
 
@@ -224,15 +225,19 @@ AutoplayBot::View ReadView(World& world) {
 // Landing points and the cheapest chain of hops to a goal, over a grid of the floor.
 class HopPlanner {
  public:
-  HopPlanner(const AutoplayBot::View& view, const std::vector<Vec3>& bad) : _view(view) {
+  // `edge`: how far landings keep from a floor's edges; `shown`: the points a first hop may land
+  // on (all when empty).
+  HopPlanner(const AutoplayBot::View& view, const std::vector<Vec3>& bad, float edge = kFloorInset,
+             std::function<bool(Vec3)> shown = {})
+      : _view(view), _edge(edge), _shown(std::move(shown)) {
     Box2 all{1e9f, 1e9f, -1e9f, -1e9f};
     for (const Box2& f : view.floors)
       all = {std::min(all.minX, f.minX), std::min(all.minZ, f.minZ), std::max(all.maxX, f.maxX),
              std::max(all.maxZ, f.maxZ)};
     if (view.floors.empty()) return;
     // Points by index, never by adding kCell to a float that may be too large for it to change.
-    const Axis x = Span(all.minX + kFloorInset, all.maxX - kFloorInset, view.player.x);
-    const Axis z = Span(all.minZ + kFloorInset, all.maxZ - kFloorInset, view.player.z, x.count);
+    const Axis x = Span(all.minX + edge, all.maxX - edge, view.player.x);
+    const Axis z = Span(all.minZ + edge, all.maxZ - edge, view.player.z, x.count);
     _windowed = x.clipped || z.clipped;
     for (int i = 0; i < x.count; ++i)
       for (int k = 0; k < z.count; ++k) {
@@ -244,7 +249,7 @@ class HopPlanner {
   bool Landable(Vec3 p, const std::vector<Vec3>& bad) const {
     bool onFloor = false;
     for (const Box2& f : _view.floors)
-      if (f.Contains(p.x, p.z, -kFloorInset)) onFloor = true;
+      if (f.Contains(p.x, p.z, -_edge)) onFloor = true;
     if (!onFloor) return false;
     for (const Box2& b : _view.blocked)
       if (b.Contains(p.x, p.z)) return false;
@@ -254,6 +259,9 @@ class HopPlanner {
       if (Flat(b, p) < 0.3f) return false;
     return true;
   }
+
+  // A hop from the character may land at `p`: within the hop range, on a point the filter accepts.
+  bool FirstHopTo(Vec3 p) const { return Flat(_view.player, p) <= _view.hopRange && (!_shown || _shown(p)); }
 
   // Danger of standing at `p`: inside the reach of enemies other than the one being fought.
   float Danger(Vec3 p, const Vec3* fighting) const {
@@ -275,8 +283,8 @@ class HopPlanner {
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
     const float hop = _view.hopRange;
     for (std::size_t i = 0; i < n; ++i)
-      if (const float d = Flat(_view.player, _cells[i]); d <= hop) {
-        cost[i] = 1 + 0.05f * d + Danger(_cells[i], fighting);
+      if (FirstHopTo(_cells[i])) {
+        cost[i] = 1 + 0.05f * Flat(_view.player, _cells[i]) + Danger(_cells[i], fighting);
         open.push({cost[i], static_cast<int>(i)});
       }
     while (!open.empty()) {
@@ -325,6 +333,8 @@ class HopPlanner {
   }
 
   const AutoplayBot::View& _view;
+  float _edge;
+  std::function<bool(Vec3)> _shown;
   std::vector<Vec3> _cells;
   bool _windowed = false;
 };
@@ -418,9 +428,11 @@ void AutoplayBot::Think(World& world, const View& view) {
   _waitFrames = _noWay.empty() ? 6 : 30;
 }
 
-std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) {
+std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) { return ChooseHop(view, {}, kFloorInset); }
+
+std::optional<Vec3> AutoplayBot::ChooseHop(const View& view, const std::function<bool(Vec3)>& shown, float edge) {
   _noWay.clear();
-  HopPlanner planner(view, _badTargets);
+  HopPlanner planner(view, _badTargets, edge, shown);
   _lastPlanCells = planner.cells().size();
   // Why the plan toward `what` found nothing.
   const auto noWayTo = [&](const char* what) {
@@ -458,7 +470,7 @@ std::optional<Vec3> AutoplayBot::ChooseHop(const View& view) {
   }
   if (view.exit) {
     const Vec3 spot{view.exit->x, view.floorY, view.exit->z};
-    if (Flat(spot, view.player) <= view.hopRange) return spot;
+    if (planner.FirstHopTo(spot)) return spot;
     auto hop = planner.FirstHop([&](Vec3 p) { return Flat(p, spot) <= view.hopRange * 0.9f; }, nullptr);
     if (!hop) noWayTo("the exit");
     return hop;
@@ -482,7 +494,7 @@ std::optional<Vec3> AutoplayBot::CoinHop(const View& view, const HopPlanner& pla
   float bestLength = std::numeric_limits<float>::infinity();
   for (const Vec3& c : planner.cells()) {
     const float d = Flat(c, view.player);
-    if (d > view.hopRange || d < 0.5f || d >= bestLength) continue;
+    if (!planner.FirstHopTo(c) || d < 0.5f || d >= bestLength) continue;
     float along = 0;
     const float lateral = LateralAhead(view.player, c - view.player, coin, along);
     if (along < 0 || along > d || lateral > 0.3f) continue;
@@ -599,6 +611,9 @@ namespace {
 
 constexpr float kUnknownRange = 1000;  // before the ring has shown: anywhere looks reachable
 constexpr float kPersonMargin = 0.9f;  // share of the ring a person's hop keeps to
+constexpr float kWholeRing = 0.97f;    // ... and the share used when no shorter hop shows a way
+constexpr float kEdgeLanding = 0.15f;  // how near a floor's edge a person lands to cross a gap
+constexpr float kShortestHop = 0.1f;   // a press this near the character is no hop
 constexpr float kOnMark = 0.6f;        // standing this close to the tutorial's mark is standing on it
 constexpr float kWobble = 10;          // pixels the marker may sit off the point meant
 constexpr int kMostSlides = 6;         // corrections of one press before the finger lifts anyway
@@ -608,6 +623,13 @@ std::optional<Vec2> ScreenOf(const Camera& camera, Vec3 point) {
   const Vec2 size = camera.pixelSize();
   if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x > size.x || s.y > size.y) return std::nullopt;
   return Vec2(s.x, s.y);
+}
+
+// A hop a finger can aim: one that moves the character, to a point the screen shows.
+std::function<bool(Vec3)> ShownHop(const Camera& camera, const AutoplayBot::View& view) {
+  return [&camera, player = view.player, offset = view.tpOffset](Vec3 p) {
+    return Flat(player, p) >= kShortestHop && ScreenOf(camera, p - offset).has_value();
+  };
 }
 
 float PixelsPerReference(World& world) {
@@ -663,21 +685,38 @@ void AutoplayBot::PlayLikeAPerson(World& world, View& view, float realSeconds) {
     --_waitFrames;
     return;
   }
+  Camera* camera = Camera::main(world);
+  if (!camera) {
+    _waitFrames = 6;  // a glance again in a moment
+    return;
+  }
   std::optional<Vec3> next = DodgeHop(view);
   if (!next) next = ChooseHop(view);
-  Camera* camera = Camera::main(world);
-  if (!next || !camera) {
-    _waitFrames = 6;  // a glance again in a moment
+  _wide = false;
+  if (!next && !_noWay.empty() && _seenRange > 0) {
+    // No way inside the share of the ring a person keeps to: every hop of it was dropped as off
+    // the screen (it leads over a floor the camera leaves out), or there never was one. A person
+    // then uses the whole ring the floor shows and lands up to a floor's edge, as across a gap
+    // to a floor in sight.
+    View wide = view;
+    wide.hopRange = _seenRange * kWholeRing;
+    next = ChooseHop(wide, ShownHop(*camera, view), kEdgeLanding);
+    _wide = next.has_value();
+  }
+  if (!next) {
+    _waitFrames = 6;
     return;
   }
   const std::optional<Vec2> screen = ScreenOf(*camera, *next - view.tpOffset);
   if (!screen) {
+    if (Tracing())
+      std::fprintf(stderr, "newcomer t=%.2f drops (%.2f, %.2f): off the screen\n", world.time.time, next->x, next->z);
     _badTargets.push_back(*next);
     return;
   }
   if (Tracing())
-    std::fprintf(stderr, "newcomer t=%.2f press for (%.2f, %.2f)%s\n", world.time.time, next->x, next->z,
-                 _seenRange > 0 ? "" : " (range not seen yet)");
+    std::fprintf(stderr, "newcomer t=%.2f press for (%.2f, %.2f)%s%s\n", world.time.time, next->x, next->z,
+                 _seenRange > 0 ? "" : " (range not seen yet)", _wide ? " (the whole ring)" : "");
   _personTarget = *next;
   _slides = 0;
   _hand.Press(world, *screen, PixelsPerReference(world));
@@ -700,7 +739,14 @@ void AutoplayBot::HoldLikeAPerson(World& world, const View& view) {
   Vec3 want = _personTarget;
   if (aim.shown && (!aim.lineReady || !aim.markerReady)) {
     // Now the ring is known: a fresh choice inside it, or else straight back toward the character.
-    std::optional<Vec3> back = ChooseHop(view);
+    std::optional<Vec3> back;
+    if (_wide) {
+      View wide = view;
+      wide.hopRange = _seenRange * kWholeRing;
+      back = ChooseHop(wide, ShownHop(*camera, view), kEdgeLanding);
+    } else {
+      back = ChooseHop(view);
+    }
     if (!back || Flat(*back, _personTarget) < 0.05f) back = PullBack(view);
     if (back) want = *back;
   } else if (aim.shown) {
@@ -737,7 +783,7 @@ std::optional<Vec3> AutoplayBot::MarkHop(const View& view, const HopPlanner& pla
   if (Flat(view.player, mark) <= kOnMark) return std::nullopt;
   for (const auto& e : view.enemies)
     if (Flat(e.position, mark) < kEnemyBody) return std::nullopt;
-  if (Flat(view.player, mark) <= view.hopRange && planner.Landable(mark, _badTargets)) return mark;
+  if (planner.FirstHopTo(mark) && planner.Landable(mark, _badTargets)) return mark;
   return planner.FirstHop([&](Vec3 p) { return Flat(p, mark) <= kOnMark; }, nullptr);
 }
 
@@ -747,7 +793,7 @@ std::optional<Vec3> AutoplayBot::PullBack(const View& view) const {
   along.y = 0;
   const float length = std::hypot(along.x, along.z);
   if (length < 1e-3f || _seenRange <= 0) return std::nullopt;
-  const float reach = std::min(length, _seenRange * kPersonMargin);
+  const float reach = std::min(length, _seenRange * (_wide ? kWholeRing : kPersonMargin));
   return Vec3{view.player.x, view.floorY, view.player.z} + along * (reach / length);
 }
 

@@ -12,9 +12,12 @@
 //
 // The profile (bot_profile.h) says whose hand and eye play: the expert presses for four frames and
 // knows the range; the newcomer plays like a person meeting the game (human_hand.h), knows the
-// range only from the ring the floor shows while it aims, heads for the tutorial's mark, and
+// range only from the ring the floor shows while it aims, keeps its hops to 0.9 of that ring
+// (the whole ring and landings up to a floor's edge only when no shorter hop on the screen leads
+// anywhere, as a person hops across a gap to a floor in sight), heads for the tutorial's mark, and
 // lifts the finger only over a ready marker.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -74,6 +77,9 @@ class AutoplayBot : public FrameDriver {
   void Perform(World& world, const View& view);
   void PressButtonOf(World& world, Outcome outcome);
   std::optional<Vec3> ChooseHop(const View& view);
+  // The same, over landings `edge` from a floor's edges, the first hop only to a point `shown`
+  // accepts (any point when empty).
+  std::optional<Vec3> ChooseHop(const View& view, const std::function<bool(Vec3)>& shown, float edge);
   std::optional<Vec3> DodgeHop(const View& view) const;
   std::optional<Vec3> CoinHop(const View& view, const HopPlanner& planner, Vec3 coin) const;
   int CoinTries(Vec3 coin) const;
@@ -101,7 +107,8 @@ class AutoplayBot : public FrameDriver {
   Vec3 _personTarget{0, 0, 0};
   Vec3 _releasedFrom{0, 0, 0};
   bool _landingDue = false;
-  int _slides = 0;  // corrections of the press being held
+  int _slides = 0;     // corrections of the press being held
+  bool _wide = false;  // the press uses the whole ring: no shorter hop on the screen led anywhere
 
   std::string _noWay;       // the last plan's goal and why no hop leads to it; empty when one did
   double _noWaySince = -1;  // game time of the first plan in a row with no way; -1: none

@@ -1,7 +1,8 @@
 // The bot plays through pointer events only: it wins a small level, gives up one it cannot plan
 // (every enemy walled in beyond the sword's reach, an enemy far beyond the floor it plans on, no
-// enemy at all) as a loss with the reason, plans a huge floor on a bounded grid, and two runs over
-// the same levels end in the same state.
+// enemy at all) as a loss with the reason, plans a huge floor on a bounded grid, a newcomer whose
+// only way runs over a floor off the screen hops across the gap in sight instead, and two runs
+// over the same levels end in the same state.
 
 #include "bot/autoplay_bot.h"
 
@@ -17,6 +18,7 @@
 #include "platform/assets/content.h"
 #include "platform/assets/hierarchy_loader.h"
 #include "platform/audio/audio.h"
+#include "platform/core/random.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
@@ -69,6 +71,28 @@ constexpr const char* kNoEnemies = R"({"name": "BotNoEnemies",
     {"template": "Exit", "name": "Escape", "position": [0, 0, 12]}
   ]})";
 
+// Two islands beside a long floor, a thrower on each and one at the floor's far end. Once the
+// islands are cleared the newcomer stands on the right-hand one, 3.4 from the floor: every chain
+// inside 0.9 of the ring runs back over the left-hand island, which the camera leaves off the
+// screen, while the floor behind shows within the whole ring.
+constexpr const char* kIslands = R"({"name": "BotIslands",
+  "components": [{"type": "Level", "StartPoint": "@StartPoint", "Escape": "@Escape#EscapeLevel", "EnemyParent": "@EnemyParent"}],
+  "children": [
+    {"name": "Floors", "children": [
+      {"template": "FloorTile", "position": [0, 0, 3], "scale": [6, 1, 10]},
+      {"template": "FloorTile", "position": [-3.5, 0, 10], "scale": [13, 1, 4]},
+      {"template": "FloorTile", "position": [-7.1, 0, 14.9], "scale": [3, 1, 3]},
+      {"template": "FloorTile", "position": [-2.7, 0, 16.9], "scale": [3, 1, 3]},
+      {"template": "FloorTile", "position": [0, 0, 21.2], "scale": [1.6, 1, 5.6]},
+      {"template": "FloorTile", "position": [0, 0, 28.5], "scale": [7, 1, 9]}]},
+    {"name": "StartPoint", "position": [-6.5, 0, 9.2]},
+    {"name": "EnemyParent", "children": [
+      {"template": "Thrower", "name": "Enemy1", "position": [2, 0, 10], "rotation": [0, 180, 0]},
+      {"template": "Thrower", "name": "Enemy2", "position": [-7.1, 0, 14.9], "rotation": [0, 180, 0]},
+      {"template": "Thrower", "name": "Enemy3", "position": [-2.7, 0, 16.9], "rotation": [0, 180, 0]}]},
+    {"template": "Exit", "name": "Escape", "position": [0, 0, 31]}
+  ]})";
+
 class AutoplayBotTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -94,7 +118,7 @@ class AutoplayBotTest : public testing::Test {
   };
 
   // The shipped main scene playing `level` alone, the bot at the controls, for at most `limit` s.
-  Outcome Play(GameObject& level, float limitSeconds) {
+  Outcome Play(GameObject& level, float limitSeconds, const BotProfile& profile = BotProfile::Expert()) {
     auto store = PrefStore::OpenInMemory();
     PrefsInstallScope installed(*store);
     World world;
@@ -104,7 +128,8 @@ class AutoplayBotTest : public testing::Test {
     EXPECT_TRUE(lm);
     if (!lm) return {};
     lm->Levels = {Ref<Level>(level.GetComponent<Level>())};
-    AutoplayBot bot(AutoplayBot::Mode::OneLevel);
+    Random::Shared().Seed(profile.seed);
+    AutoplayBot bot(AutoplayBot::Mode::OneLevel, profile);
     Outcome out;
     for (long frame = 1;
          out.outcome == AutoplayBot::Outcome::Playing && bot.gaveUp().empty() && world.time.time < limitSeconds;
@@ -168,6 +193,20 @@ TEST_F(AutoplayBotTest, WinsOnAHugeFloorPlanningRoundTheCharacter) {
   EXPECT_EQ(out.outcome, AutoplayBot::Outcome::Won) << out.gaveUp;
   EXPECT_GT(out.mostPlanCells, 1000u);
   EXPECT_LE(out.mostPlanCells, 4096u);
+}
+
+// A person does not wait out the clock because the way they would take shows no landing on the
+// screen: they hop across the gap to the floor in sight, with the whole ring.
+TEST_F(AutoplayBotTest, ANewcomerWhoseWayRunsOffTheScreenHopsAcrossTheGapInSight) {
+  for (unsigned seed : {1u, 2u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    BotProfile newcomer = BotProfile::Newcomer();
+    newcomer.seed = seed;
+    auto level = BuildLevel(kIslands);
+    ASSERT_TRUE(level);
+    const Outcome out = Play(*level, 40, newcomer);
+    EXPECT_EQ(out.outcome, AutoplayBot::Outcome::Won) << "after " << out.seconds << " s";
+  }
 }
 
 TEST(AutoplayBotLevels, TwoRunsOverTheSameLevelsEndInTheSameState) {
