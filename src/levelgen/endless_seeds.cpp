@@ -21,8 +21,11 @@ constexpr ProvenSeed kProvenSeeds[] = {
 }  // namespace
 
 int EndlessDifficulty(int depth) {
-  return std::clamp(depth, LevelGenerator::kMinDifficulty, LevelGenerator::kMaxDifficulty);
+  return std::clamp(kFirstEndlessDifficulty + std::max(depth, 1) - 1, LevelGenerator::kMinDifficulty,
+                    LevelGenerator::kMaxDifficulty);
 }
+
+int FirstTopDifficultyDepth() { return LevelGenerator::kMaxDifficulty - kFirstEndlessDifficulty + 1; }
 
 std::uint64_t EndlessSeed(int depth, int attempt) {
   return static_cast<std::uint64_t>(std::max(depth, 1)) * 1000 + static_cast<std::uint64_t>(std::max(attempt, 0));
@@ -44,7 +47,7 @@ EndlessSearch FindProvenSeed(int depth, const std::function<bool(const Generated
 
 EndlessLevel BuiltInEndlessLevel(int depth) {
   const int count = static_cast<int>(std::size(kProvenSeeds));
-  const int top = std::min(LevelGenerator::kMaxDifficulty, count);  // the first depth at the top difficulty
+  const int top = std::min(FirstTopDifficultyDepth(), count);
   int index = std::max(depth, 1) - 1;
   if (index >= count) index = top - 1 + (index - count) % (count - top + 1);
   return {kProvenSeeds[index].seed, EndlessDifficulty(kProvenSeeds[index].depth)};

@@ -1,8 +1,9 @@
 #pragma once
-// The endless run's levels: depth n (from 1) plays a generated level at difficulty min(n, 30),
-// whose seed is the first of EndlessSeed(n, 0), EndlessSeed(n, 1), ... that the bot wins. Every
-// player meets the same levels in the same order, which is what lets a build ship the seeds it
-// proved (BuiltInProvenSeed) to a platform that cannot prove a level while the game runs.
+// The endless run's levels: depth n (from 1) plays a generated level at difficulty
+// min(kFirstEndlessDifficulty + n - 1, 30), whose seed is the first of EndlessSeed(n, 0),
+// EndlessSeed(n, 1), ... that the bot wins. Every player meets the same levels in the same order,
+// which is what lets a build ship the seeds it proved (BuiltInProvenSeed) to a platform that cannot
+// prove a level while the game runs.
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,14 @@ struct GeneratedLevel;
 // Tries of one depth before the search gives up (the depth then repeats the last proven level).
 inline constexpr int kMaxEndlessTries = 24;
 
+// The run opens once a player has won 30 levels: its first depth fights like a level of the
+// teens (four enemies, a thrower, a blade or spikes), not like the first level's two brutes, and
+// it rises one a depth to the top.
+inline constexpr int kFirstEndlessDifficulty = 10;
+
 int EndlessDifficulty(int depth);
+// The first depth at the top difficulty.
+int FirstTopDifficultyDepth();
 // "12003": depth 12, try 3.
 std::uint64_t EndlessSeed(int depth, int attempt);
 

@@ -113,9 +113,12 @@ TEST_F(LevelProof, TheSeedsTheBuildShipsAreWonAndComeRoundAgain) {
     EXPECT_EQ(shipped.difficulty, EndlessDifficulty(depth));
     EXPECT_TRUE(Proves(LevelGenerator::Generate(shipped.seed, shipped.difficulty)));
   }
-  EXPECT_EQ(BuiltInEndlessLevel(depths + 1).seed, BuiltInEndlessLevel(30).seed);
-  EXPECT_EQ(BuiltInEndlessLevel(2 * depths - 29).seed, BuiltInEndlessLevel(depths).seed);
-  EXPECT_EQ(BuiltInEndlessLevel(2 * depths - 28).seed, BuiltInEndlessLevel(30).seed);
+  const int top = FirstTopDifficultyDepth();
+  EXPECT_EQ(EndlessDifficulty(top), LevelGenerator::kMaxDifficulty);
+  EXPECT_LT(EndlessDifficulty(top - 1), LevelGenerator::kMaxDifficulty);
+  EXPECT_EQ(BuiltInEndlessLevel(depths + 1).seed, BuiltInEndlessLevel(top).seed);
+  EXPECT_EQ(BuiltInEndlessLevel(2 * depths - top + 1).seed, BuiltInEndlessLevel(depths).seed);
+  EXPECT_EQ(BuiltInEndlessLevel(2 * depths - top + 2).seed, BuiltInEndlessLevel(top).seed);
 }
 
 TEST_F(LevelProof, ALevelThatDoesNotLoadIsAnErrorNotAWin) {
