@@ -71,6 +71,14 @@ void EndlessRun::Awake() {
 void EndlessRun::Start() {
   if (WinBox) _winBoxHeight = WinBox->sizeDelta.y;
   if (LoseBox) _loseBoxHeight = LoseBox->sizeDelta.y;
+  for (const Ref<UiRect>& box : {WinBox, LoseBox}) {
+    if (!box) continue;
+    const Transform& frame = box->transform();
+    for (int i = 0; i < frame.childCount(); ++i)
+      if (UiRect* rect = frame.GetChild(i).gameObject().GetComponent<UiRect>();
+          rect && rect->anchorMin.y == 0.5f && rect->anchorMax.y == 0.5f)
+        _centred.emplace_back(Ref<UiRect>(rect), rect->anchoredPosition.y);
+  }
   const Ref<EndlessRun> self(this);
   for (const Ref<Button>& button : {WinButton, LoseButton, PauseButton})
     if (button)
@@ -185,6 +193,8 @@ void EndlessRun::ShowButtons() {
     if (button) button->gameObject().SetActive(state != 0);
   for (auto [box, height] : {std::pair{WinBox, _winBoxHeight}, std::pair{LoseBox, _loseBoxHeight}})
     if (box && height >= 0) box->sizeDelta.y = height + (state != 0 ? BoxGrowth : 0);
+  for (const auto& [rect, y] : _centred)
+    if (rect) rect->anchoredPosition.y = y + (state != 0 ? BoxGrowth / 2 : 0);
   for (const Ref<Text>& label : {WinLabel, LoseLabel})
     if (label) label->text = state == 2 ? "Back to levels" : "Endless mode";
   // The pause panel always has it, and says what opens it.

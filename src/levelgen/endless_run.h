@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "level/level_source.h"
 #include "platform/ui/ui_widgets.h"
@@ -81,9 +83,12 @@ class EndlessRun : public Behaviour, public LevelSource {
   Ref<PauseUi> Pause;            // closed by the pause panel's button before the run starts or ends
   Ref<GameObject> DeepestPanel;  // on the HUD, shown while the run is on
   Ref<Text> DeepestLabel;        // in it: "Best 12", the deepest depth reached
-  Ref<UiRect> WinBox;            // the result screens' frames, taller by BoxGrowth while their button shows
+  // The result screens' frames, taller by BoxGrowth while their button shows: a frame grows both
+  // ways about its centre and what is centred in it moves up by half, so the title keeps its place
+  // over the rest and the new row is room at the bottom.
+  Ref<UiRect> WinBox;
   Ref<UiRect> LoseBox;
-  float BoxGrowth = 380;  // reference pixels
+  float BoxGrowth = 190;  // reference pixels
 
  private:
   void ShowButtons();
@@ -100,6 +105,7 @@ class EndlessRun : public Behaviour, public LevelSource {
   int _shownState = -1;  // what the buttons show: -1 not yet, 0 hidden, 1 enter, 2 leave
   int _shownDeepest = -1;
   float _winBoxHeight = -1, _loseBoxHeight = -1;  // the frames' authored heights, read when it starts
+  std::vector<std::pair<Ref<UiRect>, float>> _centred;  // the frames' centred contents, their authored heights
 };
 
 }  // namespace game
