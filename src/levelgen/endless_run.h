@@ -104,7 +104,7 @@ class EndlessRun : public Behaviour, public LevelSource {
   std::uint64_t _provenSeed = 0;
   int _shownState = -1;  // what the buttons show: -1 not yet, 0 hidden, 1 enter, 2 leave
   int _shownDeepest = -1;
-  float _winBoxHeight = -1, _loseBoxHeight = -1;  // the frames' authored heights, read when it starts
+  float _winBoxHeight = -1, _loseBoxHeight = -1;        // the frames' authored heights, read when it starts
   std::vector<std::pair<Ref<UiRect>, float>> _centred;  // the frames' centred contents, their authored heights
 };
 
