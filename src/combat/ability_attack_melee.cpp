@@ -73,6 +73,10 @@ HitEffect* AbilityAttackMelee::GetVFXHit() {
   return pool ? pool->GetVFX() : nullptr;
 }
 
+void AbilityAttackMelee::Face(Quat rotation) {
+  if (GameObject* visual = _visual.get()) visual->transform().SetRotation(rotation);
+}
+
 void AbilityAttackMelee::Fields(FieldVisitor& v) {
   Ability<Character>::Fields(v);
   v("_layerEnemyAI", _layerEnemyAI);

@@ -26,6 +26,9 @@ class AbilityAttackMelee : public Ability<Character> {
   Routine TimeCD(float time);
   // Starts TimeCD(0.01) on this ability.
   void OffCD();
+  // Turns the weapon visual (the body that carries it) to `rotation`: each swing turns it toward
+  // its target and nothing turns it back, so a level's start faces it the way in.
+  void Face(Quat rotation);
   // A hit effect from the hit pool, or null.
   HitEffect* GetVFXHit();
   void Fields(FieldVisitor& v) override;

@@ -217,10 +217,9 @@ void LevelManager::SpawnPlayer() {
   const Vec3 start = level->StartPoint->position();
   if (TeleportAbility* teleport = TeleportOf(Player)) teleport->bufferPointTp = start;
   if (Player) Player->transform().SetPosition(start);
-  // The hero faces the way in: the sword turns the body toward each enemy it swings at, and the
-  // last swing of the level before would leave the hero turned toward nothing.
+  // The hero faces the way in, not toward the last level's last kill.
   if (AbilityAttackMelee* sword = Player ? Player->GetAbility<AbilityAttackMelee>() : nullptr)
-    if (GameObject* body = sword->_visual.get()) body->transform().SetRotation(level->StartPoint->rotation());
+    sword->Face(level->StartPoint->rotation());
 }
 
 Transform* LevelManager::LevelParent() const {
